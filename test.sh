@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds and runs every test: first a Release build, then the same tests in a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer. GUI tests run
+# under an Xvfb server that this script starts itself.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+vyr_install_packages
+
+export CCACHE_NOHASHDIR=true
+jobs="$(vyr_jobs)"
+
+run_suite() {
+    local dir="$1"; shift
+    cmake -S . -B "$dir" -G Ninja "$@"
+    cmake --build "$dir" --target vyr_tests -j "$jobs"
+    (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs")
+}
+
+run_suite build -DCMAKE_BUILD_TYPE=Release
+
+# LeakSanitizer is off: the X11 and fontconfig libraries JUCE loads keep
+# process-lifetime allocations that it reports as leaks. This build is a Debug
+# build (at -O1), so JUCE's own leak detector checks the program's objects.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+run_suite build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1" -DVYR_SANITIZE=ON -DVYR_BUILD_BENCH=OFF
