@@ -1,0 +1,135 @@
+#include "engine/LogSweep.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <cmath>
+
+namespace
+{
+// Longest sweep we build: a few minutes even at high rates, and a deconvolution
+// buffer that still fits in memory.
+constexpr double maxSweepSamples = 16777216.0;
+
+float finiteOrZero (double v)
+{
+    const auto f = (float) v;
+    return std::isfinite (f) ? f : 0.0f;
+}
+
+bool allFinite (const std::vector<float>& v)
+{
+    for (auto x : v)
+        if (! std::isfinite (x))
+            return false;
+    return true;
+}
+} // namespace
+
+LogSweep makeLogSweep (double sampleRate, int durationMs, double f1, double f2)
+{
+    LogSweep s;
+    if (! std::isfinite (sampleRate) || sampleRate <= 0.0 || durationMs < 0 || ! std::isfinite (f1)
+        || ! std::isfinite (f2) || f1 <= 0.0 || f2 <= f1)
+        return s;
+
+    const double T = durationMs / 1000.0;
+    if (T * sampleRate > maxSweepSamples)
+        return s;
+
+    s.sampleRate = sampleRate;
+    s.durationSeconds = T;
+    s.f1 = f1;
+    s.f2 = f2;
+
+    const int n = std::max (16, (int) (T * sampleRate));
+    const double L = T / std::log (f2 / f1);
+    const double twoPi = 2.0 * juce::MathConstants<double>::pi;
+
+    s.sweep.resize ((size_t) n);
+    s.inverse.resize ((size_t) n);
+    // A sweep too short for its minimum length has L = 0 (or nearly): the formula
+    // then gives NaN or overflows, and such samples are silence rather than NaN.
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = i / sampleRate;
+        s.sweep[(size_t) i] = finiteOrZero (std::sin (twoPi * f1 * L * (std::exp (t / L) - 1.0)));
+
+        const double tr = (n - 1 - i) / sampleRate;
+        const double env = std::exp (tr / L);
+        s.inverse[(size_t) i] = finiteOrZero (std::sin (twoPi * f1 * L * (env - 1.0)) * env / n);
+    }
+    return s;
+}
+
+SweepImpulse deconvolveSweep (const std::vector<float>& recording, const LogSweep& sweep)
+{
+    SweepImpulse result;
+    result.sampleRate = sweep.sampleRate;
+
+    if (recording.size() < sweep.sweep.size() || sweep.inverse.empty() || recording.empty()
+        || sweep.inverse.size() != sweep.sweep.size() || ! std::isfinite (sweep.sampleRate)
+        || sweep.sampleRate <= 0.0 || ! allFinite (recording) || ! allFinite (sweep.inverse))
+        return result;
+
+    const size_t m = recording.size() + sweep.inverse.size() - 1;
+    size_t b = 1;
+    int order = 0;
+    while (b < m)
+    {
+        b <<= 1;
+        ++order;
+    }
+    if (order > 30)
+        return result;
+
+    std::vector<float> h (b, 0.0f);
+    if (b >= 2)
+    {
+        std::vector<float> x (2 * b, 0.0f), y (2 * b, 0.0f), p (2 * b, 0.0f);
+        std::copy (recording.begin(), recording.end(), x.begin());
+        std::copy (sweep.inverse.begin(), sweep.inverse.end(), y.begin());
+
+        juce::dsp::FFT fft (order);
+        fft.performRealOnlyForwardTransform (x.data());
+        fft.performRealOnlyForwardTransform (y.data());
+
+        // Bins 0 .. b/2-1; the Nyquist bin stays zero.
+        for (size_t k = 0; k < b / 2; ++k)
+        {
+            const float xr = x[2 * k], xi = x[2 * k + 1];
+            const float yr = y[2 * k], yi = y[2 * k + 1];
+            p[2 * k] = xr * yr - xi * yi;
+            p[2 * k + 1] = xr * yi + xi * yr;
+        }
+        fft.performRealOnlyInverseTransform (p.data());
+        std::copy (p.begin(), p.begin() + (std::ptrdiff_t) b, h.begin());
+    }
+
+    int peak = 0;
+    float best = std::abs (h[0]);
+    for (size_t k = 1; k < b; ++k)
+    {
+        if (std::abs (h[k]) > best)
+        {
+            best = std::abs (h[k]);
+            peak = (int) k;
+        }
+    }
+
+    float refined = (float) peak;
+    if (peak > 0 && (size_t) peak < b - 1)
+    {
+        const float a = std::abs (h[(size_t) peak - 1]);
+        const float mid = std::abs (h[(size_t) peak]);
+        const float c = std::abs (h[(size_t) peak + 1]);
+        const float d = a - 2.0f * mid + c;
+        if (std::abs (d) > 1e-12f)
+            refined = (float) peak + 0.5f * (a - c) / d;
+    }
+
+    result.ir = std::move (h);
+    result.peakIndex = peak;
+    result.refinedPeak = refined;
+    result.valid = true;
+    return result;
+}

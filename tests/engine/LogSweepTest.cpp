@@ -1,0 +1,236 @@
+#include "engine/LogSweep.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "support/Signals.h"
+
+namespace
+{
+std::vector<float> sweepThenSilence (const LogSweep& s, int silence)
+{
+    auto rec = s.sweep;
+    rec.resize (rec.size() + (size_t) silence, 0.0f);
+    return rec;
+}
+} // namespace
+
+TEST (LogSweepTest, OneSecondSweepHasItsLengthAndTimeConstant)
+{
+    const auto s = makeLogSweep (48000, 1000, 20, 20000);
+    ASSERT_EQ (s.sweep.size(), 48000u);
+    ASSERT_EQ (s.inverse.size(), 48000u);
+    EXPECT_DOUBLE_EQ (s.durationSeconds, 1.0);
+    EXPECT_DOUBLE_EQ (s.sampleRate, 48000.0);
+    EXPECT_DOUBLE_EQ (s.f1, 20.0);
+    EXPECT_DOUBLE_EQ (s.f2, 20000.0);
+    EXPECT_EQ (s.sweep[0], 0.0f);
+
+    // Peak amplitude 1; the last samples run at about 20 kHz: their zero crossings
+    // are 48000 / (2 * 20000) = 1.2 samples apart.
+    float peak = 0.0f;
+    for (auto v : s.sweep)
+        peak = std::max (peak, std::abs (v));
+    EXPECT_NEAR (peak, 1.0f, 1e-3f);
+
+    const double L = 1.0 / std::log (1000.0);
+    const double phaseEnd = 2.0 * testsig::pi * 20.0 * L * (std::exp (47999.0 / 48000.0 / L) - 1.0);
+    EXPECT_NEAR (s.sweep[47999], (float) std::sin (phaseEnd), 1e-4f);
+
+    // Inverse filter: the reversed sweep, weighted +6 dB/oct, divided by N.
+    EXPECT_EQ (s.inverse[47999], 0.0f);
+    const double w0 = std::exp (47999.0 / (48000.0 * L)) / 48000.0;
+    EXPECT_NEAR (s.inverse[0], (float) (s.sweep[47999] * w0), 1e-6f);
+    const double wMid = std::exp (23999.0 / (48000.0 * L)) / 48000.0;
+    EXPECT_NEAR (s.inverse[24000], (float) (s.sweep[23999] * wMid), 1e-6f);
+}
+
+TEST (LogSweepTest, ShortDurationsKeepTheMinimumLengthAndNoNaN)
+{
+    for (int ms : {0, 1})
+    {
+        SCOPED_TRACE (ms);
+        const auto s = makeLogSweep (48000, ms, 20, 20000);
+        ASSERT_EQ (s.sweep.size(), ms == 0 ? 16u : 48u);
+        EXPECT_DOUBLE_EQ (s.durationSeconds, ms / 1000.0);
+        for (size_t i = 0; i < s.sweep.size(); ++i)
+        {
+            EXPECT_TRUE (std::isfinite (s.sweep[i])) << i;
+            EXPECT_TRUE (std::isfinite (s.inverse[i])) << i;
+        }
+    }
+    // 0 ms: L = 0, every sample would be NaN, so the sweep is silent.
+    const auto zero = makeLogSweep (48000, 0, 20, 20000);
+    for (auto v : zero.sweep)
+        EXPECT_EQ (v, 0.0f);
+}
+
+TEST (LogSweepTest, SweepFollowedBySilencePeaksAtLastSweepSample)
+{
+    const auto s = makeLogSweep (48000, 1000, 20, 20000);
+    const auto imp = deconvolveSweep (sweepThenSilence (s, 12000), s);
+    ASSERT_TRUE (imp.valid);
+    EXPECT_EQ (imp.ir.size(), 131072u); // 60000 + 48000 - 1 -> 2^17
+    EXPECT_EQ (imp.peakIndex, 47999);
+    EXPECT_NEAR (imp.refinedPeak, 47999.0f, 0.01f);
+    EXPECT_DOUBLE_EQ (imp.sampleRate, 48000.0);
+    // The inverse filter is scaled by 1/N only, so the impulse height is the mean
+    // of sin^2 times the envelope: (L / T) (f2 / f1 - 1) / 2.
+    const double expected = (1.0 / std::log (1000.0)) * 999.0 / 2.0;
+    EXPECT_NEAR (imp.ir[47999], expected, expected * 0.01);
+}
+
+TEST (LogSweepTest, DelaysAreFoundToAFractionOfASample)
+{
+    const auto s = makeLogSweep (48000, 1000, 20, 20000);
+    const auto rec = sweepThenSilence (s, 4000);
+    for (double delay : {7.0, 120.5, 333.25})
+    {
+        SCOPED_TRACE (delay);
+        const auto imp = deconvolveSweep (testsig::delayedFractional (rec, delay), s);
+        ASSERT_TRUE (imp.valid);
+        EXPECT_EQ (imp.peakIndex, 47999 + (int) std::floor (delay + 0.5 - 1e-9));
+        const double tol = delay == std::floor (delay) || delay - std::floor (delay) == 0.5 ? 0.05 : 0.2;
+        EXPECT_NEAR (imp.refinedPeak, 47999.0 + delay, tol);
+    }
+}
+
+TEST (LogSweepTest, InvertedPolarityPeaksNegativeAtTheSameIndex)
+{
+    const auto s = makeLogSweep (48000, 500, 20, 20000);
+    auto rec = sweepThenSilence (s, 3000);
+    auto recDelayed = testsig::delayed (rec, 50);
+    for (auto& v : recDelayed)
+        v = -v;
+    const auto imp = deconvolveSweep (recDelayed, s);
+    ASSERT_TRUE (imp.valid);
+    EXPECT_EQ (imp.peakIndex, 23999 + 50);
+    EXPECT_LT (imp.ir[(size_t) imp.peakIndex], -0.9f);
+}
+
+TEST (LogSweepTest, RecordingLengthLimits)
+{
+    const auto s = makeLogSweep (48000, 500, 20, 20000);
+    auto exact = s.sweep;
+    EXPECT_TRUE (deconvolveSweep (exact, s).valid);
+    auto shortRec = s.sweep;
+    shortRec.pop_back();
+    const auto bad = deconvolveSweep (shortRec, s);
+    EXPECT_FALSE (bad.valid);
+    EXPECT_TRUE (bad.ir.empty());
+    EXPECT_EQ (bad.peakIndex, 0);
+    EXPECT_EQ (bad.refinedPeak, 0.0f);
+}
+
+TEST (LogSweepTest, EqualLargestMagnitudesPickTheEarlierAndSkipRefinement)
+{
+    // A hand-made one-tap "sweep": the impulse response is the recording itself,
+    // less its Nyquist component (which the deconvolution drops).
+    LogSweep s;
+    s.sweep = {1.0f};
+    s.inverse = {1.0f};
+    s.sampleRate = 44100;
+    auto rec = [] (std::initializer_list<std::pair<int, float>> taps) {
+        std::vector<float> r (16, 0.0f);
+        for (auto [i, v] : taps)
+            r[(size_t) i] = v;
+        return r;
+    };
+    // Two samples: only the DC bin survives, so both come back exactly equal.
+    const auto tie = deconvolveSweep ({0.2f, 0.6f}, s);
+    ASSERT_TRUE (tie.valid);
+    ASSERT_EQ (tie.ir.size(), 2u);
+    EXPECT_EQ (tie.ir[0], tie.ir[1]);
+    EXPECT_EQ (tie.peakIndex, 0);
+    EXPECT_DOUBLE_EQ (tie.sampleRate, 44100.0);
+
+    const auto imp = deconvolveSweep (rec ({{5, 0.5f}, {9, -0.3f}}), s);
+    ASSERT_TRUE (imp.valid);
+    ASSERT_EQ (imp.ir.size(), 16u);
+    EXPECT_EQ (imp.peakIndex, 5);
+
+    // Equal neighbours on both sides: d = 0, no refinement.
+    const auto flat = deconvolveSweep (rec ({{4, 0.25f}, {5, 0.5f}, {6, 0.25f}}), s);
+    EXPECT_EQ (flat.peakIndex, 5);
+    EXPECT_FLOAT_EQ (flat.refinedPeak, 5.0f);
+
+    // Peak at index 0: no refinement either.
+    const auto first = deconvolveSweep (rec ({{0, 1.0f}, {1, 0.5f}}), s);
+    EXPECT_EQ (first.peakIndex, 0);
+    EXPECT_EQ (first.refinedPeak, 0.0f);
+}
+
+TEST (LogSweepTest, SilenceGivesAValidImpulse)
+{
+    const auto s = makeLogSweep (48000, 500, 20, 20000);
+    const auto imp = deconvolveSweep (std::vector<float> (s.sweep.size(), 0.0f), s);
+    EXPECT_TRUE (imp.valid);
+    EXPECT_EQ (imp.peakIndex, 0);
+}
+
+TEST (LogSweepTest, BadArgumentsGiveAnEmptySweep)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double fs;
+        int ms;
+        double f1, f2;
+    };
+    const Case cases[] = {
+        {0, 1000, 20, 20000},   {-48000, 1000, 20, 20000}, {nan, 1000, 20, 20000}, {inf, 1000, 20, 20000},
+        {48000, -1, 20, 20000}, {48000, 1000, 0, 20000},   {48000, 1000, -20, 20000}, {48000, 1000, 20, 20},
+        {48000, 1000, 20, 10},  {48000, 1000, nan, 20000}, {48000, 1000, 20, inf},    {48000, 2000000000, 20, 20000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.fs << " " << c.ms << " " << c.f1 << " " << c.f2);
+        const auto s = makeLogSweep (c.fs, c.ms, c.f1, c.f2);
+        EXPECT_TRUE (s.sweep.empty());
+        EXPECT_TRUE (s.inverse.empty());
+        EXPECT_FALSE (deconvolveSweep (std::vector<float> (100, 0.0f), s).valid);
+    }
+}
+
+TEST (LogSweepTest, BadRecordingsOrSweepsGiveAnInvalidImpulse)
+{
+    const auto good = makeLogSweep (48000, 100, 20, 20000);
+    auto rec = good.sweep;
+    rec.resize (rec.size() + 100, 0.0f);
+
+    auto withNaN = rec;
+    withNaN[10] = std::numeric_limits<float>::quiet_NaN();
+    auto withInf = rec;
+    withInf[20] = std::numeric_limits<float>::infinity();
+    auto mismatched = good;
+    mismatched.inverse.pop_back();
+    auto noInverse = good;
+    noInverse.inverse.clear();
+    auto zeroRate = good;
+    zeroRate.sampleRate = 0;
+    auto nanRate = good;
+    nanRate.sampleRate = std::numeric_limits<double>::quiet_NaN();
+
+    struct Case
+    {
+        const char* name;
+        std::vector<float> recording;
+        LogSweep sweep;
+    };
+    const Case cases[] = {
+        {"empty recording", {}, good}, {"NaN sample", withNaN, good},          {"infinite sample", withInf, good},
+        {"mismatched", rec, mismatched}, {"no inverse", rec, noInverse},       {"zero rate", rec, zeroRate},
+        {"NaN rate", rec, nanRate},      {"empty sweep", {}, LogSweep {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto imp = deconvolveSweep (c.recording, c.sweep);
+        EXPECT_FALSE (imp.valid);
+        EXPECT_TRUE (imp.ir.empty());
+        EXPECT_EQ (imp.peakIndex, 0);
+    }
+}
