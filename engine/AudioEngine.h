@@ -1,0 +1,82 @@
+#pragma once
+// The program's one audio input/output object: owns the device manager, keeps its own
+// callback attached while a device is open and plays the test signal (pink noise or a
+// looped file) through the graphic EQ and the crossover/PEQ preview to every output.
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/TransferFunctionAnalyzer.h"
+
+class SpectrumAnalyzer;
+struct PeqBand;
+
+class AudioEngine : public juce::AudioIODeviceCallback, public juce::AudioIODeviceType::Listener
+{
+public:
+    AudioEngine();
+    ~AudioEngine() override;
+
+    // Opens the default device (2 in, 2 out), copies the saved microphone channel,
+    // attaches the engine's callback and listens to every device type.
+    void openDevice();
+    void closeDevice();
+
+    // type 1 pink noise, 2 the loaded file; false (nothing changed) for 2 without a file.
+    bool startEngineSource (int type);
+    void stopEngineSource();
+
+    void acquireLiveAnalyzer();
+    void releaseLiveAnalyzer();
+
+    // False when no registered format reads the file; the previous file then stays.
+    bool loadFile (const juce::File& file);
+
+    void setGraphicEQ (const float gainsDb[31]);
+    void setOutputFilters (float hpHz, int hpSlope, int hpType, float lpHz, int lpSlope, int lpType,
+                           const std::vector<PeqBand>& bands);
+
+    // n samples of the engine's pink noise (scale 0.11, no output gain).
+    void fillPinkNoise (float* block, int n);
+
+    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                           float* const* outputChannelData, int numOutputChannels, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    void audioDeviceStopped() override;
+    void audioDeviceListChanged() override;
+
+    juce::AudioDeviceManager deviceManager;
+    juce::AudioFormatManager formatManager;
+    juce::TimeSliceThread readAheadThread { "VYR Audio File Reader" };
+    std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
+    juce::AudioTransportSource transport;
+    juce::String fileName;
+
+    struct SpectrumAnalyzerDeleter
+    {
+        void operator() (SpectrumAnalyzer*) const noexcept;
+    };
+    std::unique_ptr<SpectrumAnalyzer, SpectrumAnalyzerDeleter> outputAnalyzer;
+    std::unique_ptr<SpectrumAnalyzer, SpectrumAnalyzerDeleter> micAnalyzer;
+    std::unique_ptr<TransferFunctionAnalyzer> liveAnalyzer;
+    int liveAnalyzerUsers = 0;
+
+    std::atomic<bool> playing { false };
+    std::atomic<bool> graphicEqOn { false };
+    std::atomic<float> outputGain { 1.0f };
+    // Written before playing is raised; atomic so a switch between sources while
+    // playing is never a torn read on the audio thread.
+    std::atomic<int> sourceType { 0 };
+    std::atomic<int> fileChannels { 2 };
+    std::atomic<double> fileLengthSeconds { 0.0 };
+    std::atomic<double> filePositionSeconds { 0.0 };
+    std::atomic<double> seekRequestSeconds { -1.0 };
+    double sampleRate = 48000.0;
+    std::atomic<int> micInputChannel { 0 };
+};
