@@ -1,0 +1,183 @@
+#include "engine/HarmonicAnalysis.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+std::vector<float> segmentSpectrum (const SweepImpulse& impulse, int centre, int halfWidth, int fftSize)
+{
+    // Power-of-two sizes from 2 to 2^24; anything else has no spectrum.
+    if (fftSize < 2 || fftSize > (1 << 24) || halfWidth < 0)
+        return {};
+    const int order = (int) std::lround (std::log2 ((double) fftSize));
+    if ((1 << order) != fftSize)
+        return {};
+
+    const long long size = (long long) impulse.ir.size();
+    const long long start = std::max (0LL, (long long) centre - halfWidth);
+    const long long end = std::min ((long long) centre + halfWidth, size);
+    const long long n = end - start;
+    if (n <= 8)
+        return {};
+
+    std::vector<float> buffer ((size_t) fftSize * 2, 0.0f);
+    const long long count = std::min (n, (long long) fftSize);
+    const float twoPi = juce::MathConstants<float>::twoPi;
+    for (long long i = 0; i < count; ++i)
+    {
+        const float w = 0.5f * (1.0f - std::cos (twoPi * (float) i / (float) (n - 1)));
+        buffer[(size_t) i] = w * impulse.ir[(size_t) (start + i)];
+    }
+
+    juce::dsp::FFT fft (order);
+    fft.performRealOnlyForwardTransform (buffer.data());
+
+    std::vector<float> mag ((size_t) fftSize / 2 + 1);
+    for (size_t k = 0; k < mag.size(); ++k)
+        mag[k] = std::sqrt (buffer[2 * k] * buffer[2 * k] + buffer[2 * k + 1] * buffer[2 * k + 1]);
+    return mag;
+}
+
+float spectrumValueAt (const std::vector<float>& spectrum, double hz, double binHz)
+{
+    if (spectrum.size() < 2 || ! (binHz > 0.0) || ! std::isfinite (hz))
+        return 0.0f;
+    const double pos = hz / binHz;
+    if (! (pos >= 1.0) || pos >= (double) spectrum.size() - 1.0)
+        return 0.0f;
+    const size_t index = (size_t) pos;
+    return std::max (spectrum[index], spectrum[index + 1]);
+}
+
+namespace
+{
+bool usableSweep (const LogSweep& s)
+{
+    return std::isfinite (s.sampleRate) && s.sampleRate > 0.0 && std::isfinite (s.durationSeconds)
+           && s.durationSeconds > 0.0 && std::isfinite (s.f1) && std::isfinite (s.f2) && s.f1 > 0.0 && s.f2 > s.f1;
+}
+
+bool usableImpulse (const SweepImpulse& imp)
+{
+    if (! imp.valid || imp.ir.empty() || imp.peakIndex < 0 || (size_t) imp.peakIndex >= imp.ir.size())
+        return false;
+    for (auto v : imp.ir)
+        if (! std::isfinite (v))
+            return false;
+    return true;
+}
+} // namespace
+
+DistortionResult analyzeHarmonics (const SweepImpulse& impulse, const LogSweep& sweep)
+{
+    DistortionResult r;
+    if (! usableImpulse (impulse) || ! usableSweep (sweep))
+        return r;
+
+    const double fs = sweep.sampleRate;
+    const double L = sweep.durationSeconds / std::log (sweep.f2 / sweep.f1);
+
+    const int W = (int) (std::clamp (0.45 * std::log (1.5) * L, 0.002, 0.03) * fs);
+    int F = 2048;
+    if (4 * W > 1)
+    {
+        F = 1;
+        while (F < 4 * W)
+            F <<= 1;
+        F = std::clamp (F, 2048, 32768);
+    }
+
+    const int peak = impulse.peakIndex;
+    const auto fundamental = segmentSpectrum (impulse, peak, W, F);
+    if (fundamental.empty())
+        return r;
+
+    std::array<std::vector<float>, 11> harmonic; // index k = harmonic number
+    for (int k = 2; k <= 10; ++k)
+    {
+        const long centre = peak - std::lround (std::log ((double) k) * L * fs);
+        if (centre - W < 0)
+            break;
+        harmonic[(size_t) k] = segmentSpectrum (impulse, (int) centre, W, F);
+    }
+
+    const double B = fs / F;
+    const long noiseCentre = std::max ((long) W, peak - std::lround (std::log (12.0) * L * fs));
+    const auto noise = segmentSpectrum (impulse, (int) noiseCentre, W, F);
+
+    const double K = std::max (1.2 * sweep.f1, 20.0);
+    const double top = std::min (fs / 2.0, sweep.f2);
+
+    float P = 0.0f;
+    for (int i = 0; i <= 200; ++i)
+        P = std::max (P, spectrumValueAt (fundamental, K * std::pow (top / K, i / 200.0), B));
+
+    const double U = std::min (fs / 2.0, sweep.f2) / 5.0;
+    if (1.05 * K >= U)
+        return r;
+
+    const int n = std::max (8, (int) (12.0 * std::log2 (U / K)));
+    const float minLevel = 0.0178f * P;
+    const float bandLevel = 0.3162f * P;
+    double noiseSum = 0.0;
+    int noiseCount = 0;
+
+    for (int l = 0; l <= n; ++l)
+    {
+        const double S = K * std::pow (U / K, (double) l / n);
+        const float G = spectrumValueAt (fundamental, S, B);
+        if (G <= 1e-9f || G < minLevel)
+            continue;
+        if (! noise.empty() && G < 4.0f * spectrumValueAt (noise, S, B))
+            continue;
+
+        std::array<float, 11> h {};
+        for (int k = 2; k <= 10; ++k)
+            if (! harmonic[(size_t) k].empty())
+                h[(size_t) k] = spectrumValueAt (harmonic[(size_t) k], k * S, B) / G * 100.0f;
+
+        const float thd = std::sqrt (h[2] * h[2] + h[3] * h[3] + h[4] * h[4] + h[5] * h[5]);
+        const float rub = std::sqrt (h[6] * h[6] + h[7] * h[7] + h[8] * h[8] + h[9] * h[9] + h[10] * h[10]);
+
+        if (! noise.empty())
+        {
+            noiseSum += spectrumValueAt (noise, 3.0 * S, B) / G * 100.0;
+            ++noiseCount;
+        }
+
+        const auto fS = (float) S;
+        if (r.firstHz <= 0.0f)
+            r.firstHz = fS;
+        r.lastHz = fS;
+        r.freqs.push_back (fS);
+        r.thdPct.push_back (thd);
+        r.h2Pct.push_back (h[2]);
+        r.h3Pct.push_back (h[3]);
+        r.h4Pct.push_back (h[4]);
+        r.h5Pct.push_back (h[5]);
+        r.rubBuzzPct.push_back (rub);
+
+        if (G >= bandLevel)
+        {
+            if (r.bandStartHz <= 0.0f)
+                r.bandStartHz = fS;
+            if (thd > r.worstThdPct && thd <= 100.0f)
+            {
+                r.worstThdPct = thd;
+                r.worstThdHz = fS;
+            }
+            if (rub > r.worstRubPct && rub <= 100.0f)
+            {
+                r.worstRubPct = rub;
+                r.worstRubHz = fS;
+            }
+        }
+    }
+
+    r.noiseFloorPct = noiseCount > 0 ? (float) (noiseSum / noiseCount) : 0.0f;
+    r.valid = r.freqs.size() > 4;
+    r.insufficient = ! r.valid;
+    return r;
+}
