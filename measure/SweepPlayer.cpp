@@ -1,0 +1,145 @@
+#include "measure/SweepPlayer.h"
+
+#include <algorithm>
+#include <cstring>
+
+SweepPlayer::SweepPlayer (juce::AudioDeviceManager& dm, const std::atomic<int>& mic) : manager (dm), micChannel (mic)
+{
+    capture.resize ((size_t) maxCaptureChannels);
+}
+
+SweepPlayer::~SweepPlayer()
+{
+    running.store (false);
+    playing.store (false);
+    manager.removeAudioCallback (this);
+    cancelPendingUpdate();
+}
+
+void SweepPlayer::attach()
+{
+    manager.addAudioCallback (this);
+}
+
+void SweepPlayer::setCaptureInputs (const std::vector<int>& inputs)
+{
+    if (running.load() || inputs.empty())
+        return;
+    captureInputs.assign (inputs.begin(), inputs.begin() + std::min ((int) inputs.size(), maxCaptureChannels));
+}
+
+void SweepPlayer::begin (std::vector<float> newSignal, float newGain, int newCaptureTarget)
+{
+    if (running.load())
+        return;
+    completed.store (false);
+    signal = std::move (newSignal);
+    gain = newGain;
+    {
+        std::lock_guard<std::mutex> lock (captureMutex);
+        captureTarget = std::max (newCaptureTarget, 0);
+        for (auto& c : capture)
+        {
+            c.clear();
+            // Room for the target and one more large block, so the audio thread never grows the buffer.
+            c.reserve ((size_t) captureTarget + 16384);
+        }
+    }
+    playPosition = 0;
+    playing.exchange (true);
+    running.exchange (true);
+}
+
+void SweepPlayer::stop()
+{
+    running.exchange (false);
+    playing.exchange (false);
+    playPosition = 0;
+    manager.removeAudioCallback (this);
+}
+
+std::vector<float> SweepPlayer::copyCapture (int channel) const
+{
+    std::lock_guard<std::mutex> lock (captureMutex);
+    if (channel < 0 || channel >= (int) capture.size())
+        return {};
+    return capture[(size_t) channel];
+}
+
+void SweepPlayer::audioDeviceAboutToStart (juce::AudioIODevice* device)
+{
+    if (device == nullptr)
+        return;
+    sampleRate.store (device->getCurrentSampleRate());
+    outputLatency.store (device->getOutputLatencyInSamples());
+    inputLatency.store (device->getInputLatencyInSamples());
+}
+
+void SweepPlayer::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
+                                                    int numOutputs, int numSamples,
+                                                    const juce::AudioIODeviceCallbackContext&)
+{
+    for (int ch = 0; ch < numOutputs; ++ch)
+        if (outputs[ch] != nullptr)
+            std::memset (outputs[ch], 0, sizeof (float) * (size_t) numSamples);
+
+    if (! running.load())
+        return;
+
+    if (playing.load())
+    {
+        const int out = outputChannel.load();
+        const int length = (int) signal.size();
+        for (int i = 0; i < numSamples && playPosition < length; ++i)
+        {
+            const float x = signal[(size_t) playPosition] * gain;
+            if (out < 0)
+            {
+                for (int ch = 0; ch < numOutputs; ++ch)
+                    if (outputs[ch] != nullptr)
+                        outputs[ch][i] = x;
+            }
+            else if (out < numOutputs && outputs[out] != nullptr)
+            {
+                outputs[out][i] = x;
+            }
+            ++playPosition;
+        }
+        if (playPosition >= length)
+            playing.exchange (false);
+    }
+
+    if (numInputs <= 0 || inputs == nullptr)
+        return;
+
+    const int mic = std::clamp (micChannel.load(), 0, numInputs - 1);
+    std::lock_guard<std::mutex> lock (captureMutex);
+    if (inputs[mic] == nullptr)
+        return;
+    for (size_t c = 0; c < captureInputs.size(); ++c)
+    {
+        const int in = captureInputs[c] < 0 ? mic : std::clamp (captureInputs[c], 0, numInputs - 1);
+        auto& buffer = capture[c];
+        const int room = (int) (buffer.capacity() - buffer.size());
+        const int n = std::min (numSamples, room);
+        if (inputs[in] != nullptr)
+            buffer.insert (buffer.end(), inputs[in], inputs[in] + n);
+        else
+            buffer.insert (buffer.end(), (size_t) n, 0.0f);
+    }
+
+    if ((int) capture[0].size() >= captureTarget && ! playing.load())
+    {
+        running.exchange (false);
+        completed.store (true);
+        // Removing itself during the manager's dispatch is safe: the dispatch walks its list backwards.
+        manager.removeAudioCallback (this);
+        triggerAsyncUpdate();
+    }
+}
+
+void SweepPlayer::handleAsyncUpdate()
+{
+    if (completed.exchange (false) && onComplete)
+        onComplete();
+}
