@@ -1,0 +1,5 @@
+#include "guide/ManualPanel.h"
+
+ManualPanel::ManualPanel() : PlaceholderPage ("User Manual")
+{
+}

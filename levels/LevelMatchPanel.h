@@ -1,0 +1,28 @@
+#pragma once
+
+#include "widgets/PlaceholderPage.h"
+#include "widgets/PanelActivity.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <set>
+
+class AudioEngine;
+
+// Page "Channel Level Match": stand-in until the real page lands; it holds what the
+// main component and the other pages already rely on.
+class LevelMatchPanel : public PlaceholderPage, public PanelActivity
+{
+public:
+    explicit LevelMatchPanel (AudioEngine& engine);
+
+    void stopActivity() override { ++stopActivityCalls; }
+
+    void setActiveChannels (const std::set<juce::String>& ids) { activeChannels = ids; }
+
+    std::set<juce::String> activeChannels;
+
+private:
+    AudioEngine& engine;
+};

@@ -1,0 +1,6 @@
+#include "levels/PinkNoisePanel.h"
+
+PinkNoisePanel::PinkNoisePanel (AudioEngine& e) : PlaceholderPage ("Pink Noise"), engine (e)
+{
+    juce::ignoreUnused (engine);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "widgets/PlaceholderPage.h"
+#include "widgets/PanelActivity.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class AudioEngine;
+
+// Page "THD / IMD": stand-in until the real page lands; it holds what the
+// main component and the other pages already rely on.
+class THDPanel : public PlaceholderPage, public PanelActivity
+{
+public:
+    explicit THDPanel (AudioEngine& engine);
+
+    void stopActivity() override { ++stopActivityCalls; }
+
+private:
+    AudioEngine& engine;
+};

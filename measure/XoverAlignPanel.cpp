@@ -1,0 +1,5 @@
+#include "measure/XoverAlignPanel.h"
+
+XoverAlignPanel::XoverAlignPanel() : PlaceholderPage ("Crossover Align")
+{
+}

@@ -1,0 +1,5 @@
+#include "session/SessionPanel.h"
+
+SessionPanel::SessionPanel() : PlaceholderPage ("Save & Report")
+{
+}

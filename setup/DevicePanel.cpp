@@ -1,0 +1,6 @@
+#include "setup/DevicePanel.h"
+
+DevicePanel::DevicePanel (AudioEngine& e) : PlaceholderPage ("Device Settings"), engine (e)
+{
+    juce::ignoreUnused (engine);
+}
