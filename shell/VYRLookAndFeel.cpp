@@ -150,7 +150,7 @@ void VYRLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button
 void VYRLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool shouldDrawButtonAsHighlighted,
                                        bool)
 {
-    const float W = (float) button.getWidth(), H = (float) button.getHeight();
+    const float H = (float) button.getHeight();
     const float T = juce::jmax (juce::jmin (H, 30.0f), 24.0f);
     const float r = T / 2.0f;
     const float L = T * 1.62f;

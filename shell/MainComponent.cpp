@@ -1,0 +1,251 @@
+#include "shell/MainComponent.h"
+
+#include "engine/Version.h"
+#include "guide/MenuInfo.h"
+
+const MainComponent::PageTitle MainComponent::PAGE_TITLES[] = {
+    { "device", "Device Settings", "1. Setup" },
+    { "channels", "Channels", "1. Setup" },
+    { "xover", "Crossover / EQ", "1. Setup" },
+    { "reflevel", "Reference Level", "1. Setup" },
+    { "soundmeter", "Sound Meter", "2. Level Check" },
+    { "pinknoise", "Pink Noise", "2. Level Check" },
+    { "levelmatch", "Channel Level Match", "2. Level Check" },
+    { "lr_level", "L/R Level", "2. Level Check" },
+    { "sweep", "Time Alignment", "3. Time & Phase" },
+    { "xoveralign", "Crossover Align", "3. Time & Phase" },
+    { "delay_calc", "Delay Calculator", "3. Time & Phase" },
+    { "scope", "Oscilloscope", "3. Time & Phase" },
+    { "rta", "RTA Spectrum", "4. Response & EQ" },
+    { "target", "Target Curve", "4. Response & EQ" },
+    { "spl", "SPL / Harman", "4. Response & EQ" },
+    { "channel_target", "Channel Target", "4. Response & EQ" },
+    { "eq_recommend", "EQ Recommend", "4. Response & EQ" },
+    { "liveeq", "Live EQ", "4. Response & EQ" },
+    { "waterfall", "Waterfall / Phase", "4. Response & EQ" },
+    { "acoustics", "Room Acoustics", "4. Response & EQ" },
+    { "thd", "THD / IMD", "5. Verify" },
+    { "distortion", "Distortion Sweep", "5. Verify" },
+    { "impedance", "Impedance", "5. Verify" },
+    { "session", "Save & Report", "6. Finish" },
+    { "manual", "User Manual", "Help" },
+    { nullptr, nullptr, nullptr },
+};
+
+MainComponent::MainComponent()
+{
+    tooltipWindow.setName ("tooltip");
+
+    if (&getLookAndFeel() != &lookAndFeel)
+        setLookAndFeel (&lookAndFeel);
+
+    engine.openDevice();
+
+    buildUI();
+    startTimer (500);
+    setSize (1440, 900);
+}
+
+MainComponent::~MainComponent()
+{
+    stopTimer();
+    engine.closeDevice();
+    if (&getLookAndFeel() == &lookAndFeel)
+        setLookAndFeel (nullptr);
+}
+
+juce::Component* MainComponent::panelForId (const juce::String& id) const
+{
+    const std::pair<const char*, juce::Component*> table[] = {
+        { "device", devicePanel.get() },
+        { "channels", channelsPanel.get() },
+        { "xover", xoverPanel.get() },
+        { "reflevel", referenceLevelPanel.get() },
+        { "soundmeter", soundMeterPanel.get() },
+        { "pinknoise", pinkNoisePanel.get() },
+        { "levelmatch", levelMatchPanel.get() },
+        { "lr_level", lrLevelPanel.get() },
+        { "sweep", sweepPanel.get() },
+        { "xoveralign", xoverAlignPanel.get() },
+        { "delay_calc", delayCalcPanel.get() },
+        { "scope", oscilloscopePanel.get() },
+        { "rta", rtaPanel.get() },
+        { "target", targetPanel.get() },
+        { "spl", splPanel.get() },
+        { "channel_target", channelTargetPanel.get() },
+        { "eq_recommend", eqRecommendPanel.get() },
+        { "liveeq", liveEQPanel.get() },
+        { "waterfall", waterfallPanel.get() },
+        { "acoustics", acousticsPanel.get() },
+        { "thd", thdPanel.get() },
+        { "distortion", distortionPanel.get() },
+        { "impedance", impedancePanel.get() },
+        { "session", sessionPanel.get() },
+        { "manual", manualPanel.get() },
+    };
+    for (const auto& [pageId, page] : table)
+        if (id == pageId)
+            return page;
+    return nullptr;
+}
+
+void MainComponent::showPanel (const juce::String& id)
+{
+    // Every caller passes a page id of the table; anything else changes nothing
+    // rather than hiding the page shown and leaving the page area empty.
+    if (panelForId (id) == nullptr)
+        return;
+
+    if (id == "xover" && channelsPanel != nullptr && channelsPanel->getActiveChannels().empty())
+    {
+        juce::Component::SafePointer<MainComponent> safeThis (this);
+        juce::AlertWindow::showOkCancelBox (
+            juce::MessageBoxIconType::WarningIcon, juce::String::fromUTF8 ("채널 선택 필요"),
+            juce::String::fromUTF8 ("선택된 채널이 없습니다.\nChannels 화면으로 이동하시겠습니까?"),
+            juce::String::fromUTF8 ("확인"), juce::String::fromUTF8 ("취소"), this,
+            juce::ModalCallbackFunction::create (
+                [safeThis] (int result)
+                {
+                    if (safeThis == nullptr)
+                        return;
+                    if (result == 1)
+                        safeThis->showPanel ("channels");
+                    else if (safeThis->sidebar != nullptr)
+                        safeThis->sidebar->selectItem (safeThis->currentPanelId);
+                }));
+        return;
+    }
+
+    if (currentPage != nullptr && id != currentPanelId)
+        if (auto* activity = dynamic_cast<PanelActivity*> (currentPage))
+            activity->stopActivity();
+
+    if (currentPage != nullptr)
+        currentPage->setVisible (false);
+
+    currentPanelId = id;
+
+    if (id == "channel_target" && channelTargetPanel != nullptr)
+    {
+        if (channelTargetPanel->getMeasurements)
+            channelTargetPanel->measurements = channelTargetPanel->getMeasurements();
+        else
+            channelTargetPanel->measurements.clear();
+        channelTargetPanel->rebuildChannels();
+    }
+
+    for (const auto* row = PAGE_TITLES; row->id != nullptr; ++row)
+    {
+        if (id == row->id)
+        {
+            titleLabel.setText (row->title, juce::dontSendNotification);
+            subtitleLabel.setText (juce::String (row->section) + "  /  " + row->title, juce::dontSendNotification);
+            break;
+        }
+    }
+
+    currentPage = panelForId (id);
+    currentPage->setVisible (true);
+    currentPage->setBounds (pageArea());
+
+    if (sidebar != nullptr)
+        sidebar->selectItem (id);
+    if (tabBar != nullptr)
+        tabBar->setCurrentPanel (id);
+
+    if (helpOverlay != nullptr)
+    {
+        updateHelpOverlay (id);
+        helpOverlay->toFront (false);
+    }
+
+    repaint();
+}
+
+void MainComponent::updateHelpOverlay (const juce::String& id)
+{
+    if (helpOverlay == nullptr)
+        return;
+    if (const auto* entry = findMenuInfo (id))
+        helpOverlay->setInfo (juce::String::fromUTF8 (entry->title), juce::String::fromUTF8 (entry->body));
+    else
+        helpOverlay->setInfo (id, {});
+    layoutHelpOverlay();
+}
+
+juce::Rectangle<int> MainComponent::pageArea() const
+{
+    const int W = getWidth(), H = getHeight();
+    int height = juce::jmax (0, H - 172);
+    if (autoActive)
+        height -= juce::jmin (height, 64);
+    return { 248, 80, juce::jmax (0, W - 264), height };
+}
+
+void MainComponent::layoutHelpOverlay()
+{
+    if (helpOverlay == nullptr)
+        return;
+    const auto page = pageArea();
+    const int c = helpOverlay->getContentHeight (juce::jmax (40, page.getWidth() - 32));
+    const int height = juce::jlimit (70, juce::jmax (70, page.getHeight() - 40), c + 60);
+    helpOverlay->setBounds (248, 80, page.getWidth(), height);
+}
+
+void MainComponent::startAutoMode()
+{
+    // The guided flow arrives with the guide pages; until then the entry opens nothing.
+}
+
+void MainComponent::paint (juce::Graphics& g)
+{
+    const int W = getWidth(), H = getHeight();
+    g.fillAll (juce::Colour (0xff000000));
+    g.setColour (juce::Colour (0x9938383a));
+    if (W > 200)
+        g.fillRect (juce::Rectangle<float> (200.0f, 47.0f, (float) (W - 200), 1.0f));
+    if (W > 0)
+        g.fillRect (juce::Rectangle<float> (0.0f, (float) (H - 24), (float) W, 1.0f));
+}
+
+void MainComponent::resized()
+{
+    const int W = getWidth(), H = getHeight();
+    if (sidebar != nullptr)
+        sidebar->setBounds (0, 0, 232, H);
+    subtitleLabel.setBounds (248, 12, 560, 16);
+    titleLabel.setBounds (248, 28, 620, 36);
+    helpButton.setBounds (W - 56, 20, 40, 40);
+
+    if (tabBar != nullptr)
+    {
+        const int b = juce::jmin (H, 76);
+        tabBar->setBounds (248, H - b, juce::jmax (0, W - 264), juce::jmax (0, b - 8));
+        statusLabel.setBounds (juce::jmax (0, W - 264) - 72, H - b - 20, 310, 18);
+    }
+
+    const auto page = pageArea();
+    if (currentPage != nullptr)
+        currentPage->setBounds (page);
+
+    if (autoStatusBar != nullptr && autoActive)
+        autoStatusBar->setBounds (page.getX(), page.getBottom() + 8, page.getWidth(), 56);
+
+    layoutHelpOverlay();
+}
+
+void MainComponent::timerCallback()
+{
+    const juce::String base = juce::String ("VYR v") + vyr::versionString();
+    if (auto* device = engine.deviceManager.getCurrentAudioDevice())
+    {
+        const int k = ((int) device->getCurrentSampleRate()) / 1000;
+        const int n = device->getCurrentBufferSizeSamples();
+        statusLabel.setText (juce::String (k) + " kHz  |  " + juce::String (n) + " buf  |  " + base,
+                             juce::dontSendNotification);
+    }
+    else
+    {
+        statusLabel.setText (base + "  |  JUCE", juce::dontSendNotification);
+    }
+}
