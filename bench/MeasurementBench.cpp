@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "support/Signals.h"
+
+#include "engine/DecayAnalysis.h"
 #include "engine/LogSweep.h"
 
 // A 4 s sweep with half a second of room after it: M = 216000 + 192000 - 1, b = 2^19.
@@ -17,3 +20,15 @@ static void BM_DeconvolveSweep4s (benchmark::State& state)
     }
 }
 BENCHMARK (BM_DeconvolveSweep4s)->Unit (benchmark::kMillisecond);
+
+// A 2 s room response: decaying noise with T60 0.5 s at 48 kHz.
+static void BM_ComputeSti2s (benchmark::State& state)
+{
+    const auto ir = testsig::decayingNoise (96000, 48000, 0.5, 1);
+    for (auto _ : state)
+    {
+        auto r = computeSti (ir.data(), (int) ir.size(), 48000);
+        benchmark::DoNotOptimize (r.sti);
+    }
+}
+BENCHMARK (BM_ComputeSti2s)->Unit (benchmark::kMillisecond);
