@@ -1,0 +1,179 @@
+#include "engine/SpectrumAnalyzer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace
+{
+constexpr float emptyDb = -120.0f;
+
+int roundUpToPowerOfTwo (int requested)
+{
+    int order = 2;
+    while (order < 20 && (1 << order) < requested)
+        ++order;
+    return 1 << order;
+}
+
+int orderOf (int size)
+{
+    int order = 0;
+    while ((1 << order) < size)
+        ++order;
+    return order;
+}
+} // namespace
+
+SpectrumAnalyzer::SpectrumAnalyzer (int requestedSize)
+    : size (roundUpToPowerOfTwo (requestedSize)), ring (1, size), window ((size_t) size),
+      fft (std::make_unique<juce::dsp::FFT> (orderOf (size))), fftData ((size_t) size * 2, 0.0f),
+      windowed ((size_t) size, 0.0f)
+{
+    ring.clear ();
+
+    double sumSquares = 0.0;
+    for (int i = 0; i < size; ++i)
+    {
+        const double w = 0.5 * (1.0 - std::cos (2.0 * juce::MathConstants<double>::pi * i / (size - 1)));
+        window[(size_t) i] = (float) w;
+        sumSquares += w * w;
+    }
+    windowGain = (float) (1.0 / std::sqrt (2.0 * sumSquares / size));
+
+    for (auto& slot : slots)
+    {
+        slot.values = std::make_unique<std::atomic<float>[]> ((size_t) getNumBins ());
+        for (int i = 0; i < getNumBins (); ++i)
+            slot.values[(size_t) i].store (emptyDb, std::memory_order_relaxed);
+    }
+}
+
+void SpectrumAnalyzer::pushSamples (const float* data, int n) noexcept
+{
+    if (data == nullptr || n <= 0)
+        return;
+
+    // A reset owns the analyser right now: drop this block rather than wait on the audio thread.
+    if (writing.exchange (true, std::memory_order_acquire))
+        return;
+
+    ringClear = false;
+
+    const int m = std::min (size, n);
+    const float* source = data + (n - m);
+    float* dest = ring.getWritePointer (0);
+    const int firstPart = std::min (m, size - writeIndex);
+    std::memcpy (dest + writeIndex, source, (size_t) firstPart * sizeof (float));
+    std::memcpy (dest, source + firstPart, (size_t) (m - firstPart) * sizeof (float));
+    writeIndex = (writeIndex + m) & (size - 1);
+    filled = std::min (size, filled + m);
+
+    if (filled == size)
+    {
+        // Oldest sample first.
+        const int tail = size - writeIndex;
+        for (int j = 0; j < tail; ++j)
+            windowed[(size_t) j] = dest[writeIndex + j] * window[(size_t) j];
+        for (int j = tail; j < size; ++j)
+            windowed[(size_t) j] = dest[j - tail] * window[(size_t) j];
+        computeSpectrum (windowed.data ());
+    }
+
+    writing.store (false, std::memory_order_release);
+}
+
+void SpectrumAnalyzer::computeSpectrum (const float* frame) noexcept
+{
+    std::copy (frame, frame + size, fftData.begin ());
+    std::fill (fftData.begin () + size, fftData.end (), 0.0f);
+    fft->performRealOnlyForwardTransform (fftData.data ());
+
+    const bool publishB = !front.load (std::memory_order_relaxed);
+    Slot& slot = slots[publishB ? 1 : 0];
+    const float scale = windowGain / ((float) size * 0.5f);
+
+    beginWrite (slot);
+    for (int i = 0; i < getNumBins (); ++i)
+    {
+        const float re = fftData[(size_t) (2 * i)];
+        const float im = fftData[(size_t) (2 * i + 1)];
+        const float magnitude = std::sqrt (re * re + im * im) * scale;
+        slot.values[(size_t) i].store (20.0f * std::log10 (std::max (1e-10f, magnitude)), std::memory_order_relaxed);
+    }
+    endWrite (slot);
+
+    front.exchange (publishB, std::memory_order_acq_rel);
+    publishCount.fetch_add (1, std::memory_order_release);
+    ready.store (true, std::memory_order_release);
+}
+
+void SpectrumAnalyzer::beginWrite (Slot& slot) noexcept
+{
+    slot.sequence.store (slot.sequence.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+}
+
+void SpectrumAnalyzer::endWrite (Slot& slot) noexcept
+{
+    slot.sequence.store (slot.sequence.load (std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+bool SpectrumAnalyzer::readSpectrum (std::vector<float>& out) const
+{
+    if (!ready.load (std::memory_order_acquire))
+        return false;
+
+    copyPublished (out);
+    return true;
+}
+
+void SpectrumAnalyzer::copyPublished (std::vector<float>& out) const
+{
+    const int bins = getNumBins ();
+    out.resize ((size_t) bins);
+
+    for (;;)
+    {
+        const Slot& slot = slots[front.load (std::memory_order_acquire) ? 1 : 0];
+        const uint32_t before = slot.sequence.load (std::memory_order_acquire);
+        if ((before & 1u) == 0)
+        {
+            for (int i = 0; i < bins; ++i)
+                out[(size_t) i] = slot.values[(size_t) i].load (std::memory_order_relaxed);
+            std::atomic_thread_fence (std::memory_order_acquire);
+            if (slot.sequence.load (std::memory_order_relaxed) == before)
+                return;
+        }
+        // The writer refilled this slot while we copied it: take the newer one.
+        std::this_thread::yield ();
+    }
+}
+
+void SpectrumAnalyzer::reset () noexcept
+{
+    // A push holds the analyser for at most one transform.
+    while (writing.exchange (true, std::memory_order_acquire))
+        std::this_thread::yield ();
+
+    ready.store (false, std::memory_order_release);
+
+    if (!ringClear)
+    {
+        ring.clear ();
+        ringClear = true;
+    }
+    writeIndex = 0;
+    filled = 0;
+
+    for (auto& slot : slots)
+    {
+        beginWrite (slot);
+        for (int i = 0; i < getNumBins (); ++i)
+            slot.values[(size_t) i].store (emptyDb, std::memory_order_relaxed);
+        endWrite (slot);
+    }
+
+    writing.store (false, std::memory_order_release);
+}
