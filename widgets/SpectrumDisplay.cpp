@@ -1,0 +1,661 @@
+#include "widgets/SpectrumDisplay.h"
+
+#include "widgets/PanelHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr float binCurveLowHz = 20.0f;
+constexpr float binCurveHighHz = 24000.0f;
+const juce::Colour mutedText (0xff6e6e76);
+
+juce::String frequencyLabel (int hz)
+{
+    return hz >= 1000 ? juce::String (hz / 1000) + "k" : juce::String (hz);
+}
+
+bool inRange (float v, float lo, float hi)
+{
+    return v >= lo && v <= hi;
+}
+} // namespace
+
+SpectrumDisplay::SpectrumDisplay()
+{
+    setMouseCursor (juce::MouseCursor::CrosshairCursor);
+    zoom.attachTo (*this, ChartZoom::Both);
+    zoom.onZoomX = [this] (float k) { zoomFrequency (k); };
+    zoom.onZoomY = [this] (float k) { zoomLevel (k); };
+    startTimer (16);
+}
+
+SpectrumDisplay::~SpectrumDisplay()
+{
+    stopTimer();
+}
+
+void SpectrumDisplay::setFreqRange (float newMinHz, float newMaxHz)
+{
+    resetMinHz = minHz = newMinHz;
+    resetMaxHz = maxHz = newMaxHz;
+    repaint();
+}
+
+void SpectrumDisplay::setDbRange (float newMinDb, float newMaxDb)
+{
+    resetMinDb = minDb = newMinDb;
+    resetMaxDb = maxDb = newMaxDb;
+    dbUpperLimit = std::max (newMaxDb, 30.0f);
+    repaint();
+}
+
+void SpectrumDisplay::setCurve (int index, const std::vector<float>& dB, juce::Colour colour, const std::string& name,
+                                bool fill, bool drawAsLine)
+{
+    if (index < 0 || index >= numCurves)
+        return;
+
+    auto& c = curves[(size_t) index];
+    c.values = dB;
+    c.freqs.clear();
+    c.freqsAscending = true;
+    c.colour = colour;
+    c.name = name;
+    c.fill = fill;
+    c.drawAsLine = drawAsLine;
+    c.visible = true;
+
+    if (peakHold && index == 0)
+    {
+        if (peakTrace.size() != dB.size())
+            peakTrace.assign (dB.size(), -200.0f);
+        for (size_t i = 0; i < dB.size(); ++i)
+            if (dB[i] > peakTrace[i])
+                peakTrace[i] = dB[i];
+    }
+}
+
+void SpectrumDisplay::setCurveXY (int index, const std::vector<float>& freqsHz, const std::vector<float>& values,
+                                  juce::Colour colour, const std::string& name, bool fill, bool drawAsLine)
+{
+    if (index < 0 || index >= numCurves)
+        return;
+
+    auto& c = curves[(size_t) index];
+    c.freqs = freqsHz;
+    c.values = values;
+    c.freqsAscending = std::is_sorted (freqsHz.begin(), freqsHz.end());
+    c.colour = colour;
+    c.name = name;
+    c.fill = fill;
+    c.drawAsLine = drawAsLine;
+    c.visible = true;
+}
+
+void SpectrumDisplay::clearCurve (int index)
+{
+    if (index < 0 || index >= numCurves)
+        return;
+    auto& c = curves[(size_t) index];
+    c.values.clear();
+    c.freqs.clear();
+    c.freqsAscending = true;
+    c.visible = false;
+}
+
+void SpectrumDisplay::clearCurves()
+{
+    for (int i = 0; i < numCurves; ++i)
+        clearCurve (i);
+}
+
+void SpectrumDisplay::setTarget (const std::vector<float>& freqsHz, const std::vector<float>& dB)
+{
+    targetFreqs = freqsHz;
+    targetDb = dB;
+    targetShown = true;
+}
+
+void SpectrumDisplay::clearTarget()
+{
+    targetFreqs.clear();
+    targetDb.clear();
+    targetShown = false;
+}
+
+void SpectrumDisplay::resetPeakHold()
+{
+    std::fill (peakTrace.begin(), peakTrace.end(), -200.0f);
+}
+
+void SpectrumDisplay::zoomFrequency (float factor)
+{
+    const float c = std::sqrt (minHz * maxHz);
+    const float lo = c * std::pow (minHz / c, factor);
+    const float hi = c * std::pow (maxHz / c, factor);
+    minHz = std::max (lo, lowestHz);
+    maxHz = std::min (hi, highestHz);
+    repaint();
+}
+
+void SpectrumDisplay::zoomLevel (float factor)
+{
+    const float m = (minDb + maxDb) / 2.0f;
+    const float h = (maxDb - minDb) / 2.0f * factor;
+    minDb = std::max (m - h, lowestDb);
+    maxDb = std::min (m + h, dbUpperLimit);
+    repaint();
+}
+
+juce::Rectangle<int> SpectrumDisplay::getPlotArea() const
+{
+    return { 52, 10, std::max (0, getWidth() - 104), std::max (0, getHeight() - 48) };
+}
+
+float SpectrumDisplay::xForFrequency (float hz) const
+{
+    const auto plot = getPlotArea();
+    if (hz <= 0.0f)
+        return (float) plot.getX();
+    const float lo = std::log10 (minHz);
+    return (float) plot.getX() + (float) plot.getWidth() * (std::log10 (hz) - lo) / (std::log10 (maxHz) - lo);
+}
+
+float SpectrumDisplay::frequencyForX (float x) const
+{
+    const auto plot = getPlotArea();
+    return minHz * std::pow (maxHz / minHz, (x - (float) plot.getX()) / (float) plot.getWidth());
+}
+
+float SpectrumDisplay::yForLevel (float db) const
+{
+    const auto plot = getPlotArea();
+    return (float) plot.getBottom() - (float) plot.getHeight() * (db - minDb) / (maxDb - minDb);
+}
+
+float SpectrumDisplay::levelForY (float y) const
+{
+    const auto plot = getPlotArea();
+    return ((float) plot.getBottom() - y) / (float) plot.getHeight() * (maxDb - minDb) + minDb;
+}
+
+float SpectrumDisplay::clampY (float y, juce::Rectangle<int> plot) const
+{
+    return juce::jlimit (8.0f, (float) plot.getBottom() + 2.0f, y);
+}
+
+//==============================================================================
+void SpectrumDisplay::paint (juce::Graphics& g)
+{
+    const auto plot = getPlotArea();
+
+    g.fillAll (juce::Colour (0xff000000));
+    g.setColour (juce::Colour (0xff121214));
+    g.fillRect (plot);
+
+    drawGrid (g, plot);
+    drawTarget (g, plot);
+    drawPeakTrace (g, plot);
+
+    for (int i = numCurves - 1; i >= 0; --i)
+    {
+        const auto& c = curves[(size_t) i];
+        if (! c.visible || c.values.empty())
+            continue;
+        if (barMode && ! c.drawAsLine)
+            drawBars (g, c, plot);
+        else
+            drawCurve (g, c, plot);
+    }
+
+    if (hoverShown)
+        drawHover (g, plot);
+
+    g.setColour (juce::Colour (0x9938383a));
+    g.drawRect (plot, 1);
+
+    g.setColour (mutedText);
+    g.setFont (chartFont (9.5f));
+    g.drawText ("dB", juce::Rectangle<int> (0, 10, 48, 14), juce::Justification::centredRight, false);
+    const int hzX = getWidth() <= 104 ? 34 : getWidth() - 70;
+    g.drawText ("Hz", juce::Rectangle<int> (hzX, plot.getBottom() + 4, 24, 14), juce::Justification::centred, false);
+}
+
+void SpectrumDisplay::drawGrid (juce::Graphics& g, juce::Rectangle<int> plot)
+{
+    g.setFont (chartFont (9.5f));
+
+    for (float level = std::ceil (minDb / 10.0f) * 10.0f; level <= maxDb; level += 10.0f)
+    {
+        const float y = yForLevel (level);
+        if (plot.getWidth() > 0)
+        {
+            g.setColour (juce::Colour (std::abs (level) < 0.5f ? 0x30ffffff : 0x18ffffff));
+            g.fillRect (52, (int) y, plot.getRight() - 52, 1);
+        }
+        g.setColour (mutedText);
+        g.drawText (juce::String ((int) std::lround (level)) + " dB", juce::Rectangle<float> (0.0f, y - 7.0f, 48.0f, 14.0f),
+                    juce::Justification::centredRight, false);
+    }
+
+    static const int minorLines[] = { 30, 40, 60, 70, 80, 150, 300, 400, 700, 800, 1500, 3000, 4000, 7000, 8000, 15000 };
+    g.setColour (juce::Colour (0x0dffffff));
+    for (int f : minorLines)
+        if (inRange ((float) f, minHz, maxHz))
+            g.fillRect ((int) xForFrequency ((float) f), 10, 1, plot.getHeight());
+
+    static const int majorLines[] = { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
+    for (int f : majorLines)
+    {
+        if (! inRange ((float) f, minHz, maxHz))
+            continue;
+        const float x = xForFrequency ((float) f);
+        g.setColour (juce::Colour (0x20ffffff));
+        g.fillRect ((int) x, 10, 1, plot.getHeight());
+        g.setColour (mutedText);
+        g.drawText (frequencyLabel (f), juce::Rectangle<float> (x - 18.0f, (float) plot.getBottom() + 4.0f, 36.0f, 16.0f),
+                    juce::Justification::centred, false);
+    }
+}
+
+void SpectrumDisplay::drawTarget (juce::Graphics& g, juce::Rectangle<int> plot)
+{
+    if (! targetShown || targetFreqs.empty() || targetDb.empty())
+        return;
+
+    juce::Path path;
+    bool started = false;
+    const size_t n = std::min (targetFreqs.size(), targetDb.size());
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (! inRange (targetFreqs[i], minHz, maxHz) || ! std::isfinite (targetDb[i]))
+            continue;
+        const juce::Point<float> p (xForFrequency (targetFreqs[i]), clampY (yForLevel (targetDb[i]), plot));
+        if (! started)
+            path.startNewSubPath (p);
+        else
+            path.lineTo (p);
+        started = true;
+    }
+    if (! started)
+        return;
+
+    const float dashes[] = { 6.0f, 4.0f };
+    juce::Path dashed;
+    juce::PathStrokeType stroke (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    stroke.createDashedStroke (dashed, path, dashes, 2);
+    g.setColour (juce::Colour (0xe6ff9f0a));
+    g.fillPath (dashed);
+}
+
+void SpectrumDisplay::drawPeakTrace (juce::Graphics& g, juce::Rectangle<int> plot)
+{
+    const int n = (int) peakTrace.size();
+    if (! peakHold || n < 2)
+        return;
+
+    const double spacing = sampleRate / (2.0 * n);
+    juce::Path path;
+    bool started = false;
+    for (int i = 0; i < 400; ++i)
+    {
+        const float f = minHz * std::pow (maxHz / minHz, (float) i / 399.0f);
+        if (f < binCurveLowHz || f > binCurveHighHz)
+            continue;
+        const int k = juce::jlimit (0, n - 2, (int) (f / spacing));
+        const juce::Point<float> p (xForFrequency (f), clampY (yForLevel (peakTrace[(size_t) k]), plot));
+        if (! started)
+            path.startNewSubPath (p);
+        else
+            path.lineTo (p);
+        started = true;
+    }
+    if (! started)
+        return;
+
+    g.setColour (juce::Colour (0xccff453a));
+    g.strokePath (path, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void SpectrumDisplay::collectBinSpacedPoints (const Curve& c, juce::Rectangle<int> plot)
+{
+    const int n = (int) c.values.size();
+    if (n < 2)
+        return;
+
+    const double spacing = sampleRate / (2.0 * n);
+    for (int i = 0; i < 600; ++i)
+    {
+        const float f = minHz * std::pow (maxHz / minHz, (float) i / 599.0f);
+        if (f < binCurveLowHz || f > binCurveHighHz)
+            continue;
+        const double p = f / spacing;
+        const int k = juce::jlimit (0, n - 2, (int) p);
+        const float t = (float) (p - (int) p);
+        float v = (1.0f - t) * c.values[(size_t) k] + t * c.values[(size_t) k + 1];
+        if (! std::isfinite (v))
+            continue;
+        v = juce::jlimit (lowestDb, dbUpperLimit, v);
+        points.emplace_back (xForFrequency (f), clampY (yForLevel (v), plot));
+    }
+}
+
+// Curves at explicit frequencies can hold 65537 points or more. Points that
+// share a pixel column are reduced to their minimum and maximum (in their own
+// order), so peaks survive and the cost follows the chart's width.
+void SpectrumDisplay::collectExplicitPoints (const Curve& c, juce::Rectangle<int> plot)
+{
+    const size_t n = std::min (c.freqs.size(), c.values.size());
+    const int width = plot.getWidth();
+
+    struct Column
+    {
+        int column = 0;
+        size_t minIndex = 0, maxIndex = 0;
+        float minValue = 0.0f, maxValue = 0.0f;
+        bool open = false;
+    } col;
+
+    auto emit = [&]
+    {
+        if (! col.open)
+            return;
+        auto add = [&] (size_t i, float v) { points.emplace_back (xForFrequency (c.freqs[i]), clampY (yForLevel (v), plot)); };
+        if (col.minIndex == col.maxIndex)
+            add (col.minIndex, col.minValue);
+        else if (col.minIndex < col.maxIndex)
+        {
+            add (col.minIndex, col.minValue);
+            add (col.maxIndex, col.maxValue);
+        }
+        else
+        {
+            add (col.maxIndex, col.maxValue);
+            add (col.minIndex, col.minValue);
+        }
+        col.open = false;
+    };
+
+    auto take = [&] (size_t i, int column)
+    {
+        const float raw = c.values[i];
+        if (! std::isfinite (raw))
+            return;
+        const float v = juce::jlimit (lowestDb, dbUpperLimit, raw);
+        if (col.open && column != col.column)
+            emit();
+        if (! col.open)
+        {
+            col = { column, i, i, v, v, true };
+            return;
+        }
+        if (v < col.minValue)
+        {
+            col.minValue = v;
+            col.minIndex = i;
+        }
+        if (v > col.maxValue)
+        {
+            col.maxValue = v;
+            col.maxIndex = i;
+        }
+    };
+
+    if (c.freqsAscending)
+    {
+        // Walk the sorted frequencies against the columns' frequency edges:
+        // no logarithm per point.
+        const auto first = std::lower_bound (c.freqs.begin(), c.freqs.begin() + (long) n, minHz);
+        const auto last = std::upper_bound (first, c.freqs.begin() + (long) n, maxHz);
+        size_t i = (size_t) (first - c.freqs.begin());
+        const size_t end = (size_t) (last - c.freqs.begin());
+        const float ratio = maxHz / minHz;
+        for (int column = 0; column < width && i < end; ++column)
+        {
+            const float edge = column == width - 1 ? std::numeric_limits<float>::infinity()
+                                                   : minHz * std::pow (ratio, (float) (column + 1) / (float) width);
+            for (; i < end && c.freqs[i] < edge; ++i)
+                take (i, column);
+        }
+        for (; i < end; ++i)
+            take (i, width);
+    }
+    else
+    {
+        for (size_t i = 0; i < n; ++i)
+            if (inRange (c.freqs[i], minHz, maxHz))
+                take (i, (int) std::floor (xForFrequency (c.freqs[i])));
+    }
+    emit();
+}
+
+void SpectrumDisplay::strokeAndFill (juce::Graphics& g, const Curve& c, juce::Rectangle<int> plot)
+{
+    if (points.empty())
+        return;
+
+    strokePath.clear();
+    strokePath.preallocateSpace ((int) points.size() * 7 + 3);
+    strokePath.startNewSubPath (points.front());
+    for (size_t i = 1; i < points.size(); ++i)
+    {
+        const auto prev = points[i - 1];
+        const auto p = points[i];
+        const float mx = (prev.x + p.x) / 2.0f;
+        strokePath.cubicTo (mx, prev.y, mx, p.y, p.x, p.y);
+    }
+
+    if (c.fill)
+    {
+        const float bottom = (float) plot.getBottom();
+        fillPath.clear();
+        fillPath.preallocateSpace ((int) points.size() * 3 + 9);
+        fillPath.startNewSubPath (points.front().x, bottom);
+        for (const auto& p : points)
+            fillPath.lineTo (p);
+        fillPath.lineTo (points.back().x, bottom);
+        fillPath.closeSubPath();
+        g.setColour (c.colour.withAlpha ((juce::uint8) 0x2e));
+        g.fillPath (fillPath);
+    }
+
+    g.setColour (c.colour);
+    g.strokePath (strokePath, juce::PathStrokeType (c.thickness, juce::PathStrokeType::curved,
+                                                    juce::PathStrokeType::rounded));
+}
+
+void SpectrumDisplay::drawCurve (juce::Graphics& g, const Curve& c, juce::Rectangle<int> plot)
+{
+    points.clear();
+    if (c.freqs.empty())
+        collectBinSpacedPoints (c, plot);
+    else
+        collectExplicitPoints (c, plot);
+    strokeAndFill (g, c, plot);
+}
+
+void SpectrumDisplay::drawBars (juce::Graphics& g, const Curve& c, juce::Rectangle<int> plot)
+{
+    const float bottom = (float) plot.getBottom();
+    const float left = (float) plot.getX(), right = (float) plot.getRight();
+
+    auto bar = [&] (float x0, float x1, float value)
+    {
+        if (! std::isfinite (value))
+            return;
+        const float v = juce::jlimit (lowestDb, dbUpperLimit, value);
+        const float top = juce::jlimit (10.0f, bottom, yForLevel (v));
+        const float height = bottom - top;
+        if (height <= 0.0f)
+            return;
+        const float width = std::max (x1 - x0 - 1.0f, 1.0f);
+        g.setColour (c.colour.withAlpha ((juce::uint8) 0x8c));
+        g.fillRect (x0, top, width, height);
+        g.setColour (c.colour);
+        g.drawRect (x0, top, width, height, 1.0f);
+    };
+
+    const int n = (int) c.values.size();
+    if (c.freqs.empty())
+    {
+        const double spacing = sampleRate / (2.0 * n);
+        const float r = maxHz / minHz;
+        for (int i = 0; i < 60; ++i)
+        {
+            const float f0 = minHz * std::pow (r, (float) i / 60.0f);
+            const float f1 = minHz * std::pow (r, (float) (i + 1) / 60.0f);
+            const float fc = std::sqrt (f0 * f1);
+            if (fc < binCurveLowHz || fc > binCurveHighHz)
+                continue;
+            const int k = juce::jlimit (0, n - 1, (int) (fc / spacing));
+            bar (xForFrequency (f0), xForFrequency (f1), c.values[(size_t) k]);
+        }
+        return;
+    }
+
+    const int count = (int) std::min (c.freqs.size(), c.values.size());
+    const auto& f = c.freqs;
+    for (int i = 0; i < count; ++i)
+    {
+        if (! inRange (f[(size_t) i], minHz, maxHz))
+            continue;
+        const float fi = f[(size_t) i];
+        float lo = fi, hi = fi;
+        if (count > 1)
+        {
+            lo = i > 0 ? std::exp ((std::log (f[(size_t) i - 1]) + std::log (fi)) / 2.0f)
+                       : std::exp (2.0f * std::log (fi) - std::log (f[1]));
+            hi = i < count - 1 ? std::exp ((std::log (fi) + std::log (f[(size_t) i + 1])) / 2.0f)
+                               : std::exp (2.0f * std::log (fi) - std::log (f[(size_t) count - 2]));
+        }
+        const float x0 = juce::jlimit (left, right, xForFrequency (lo));
+        const float x1 = juce::jlimit (left, right, xForFrequency (hi));
+        bar (x0, x1, c.values[(size_t) i]);
+    }
+}
+
+void SpectrumDisplay::drawHover (juce::Graphics& g, juce::Rectangle<int> plot)
+{
+    if (! plot.toFloat().contains (hoverX, hoverY))
+        return;
+
+    g.setColour (juce::Colour (0x50ffffff));
+    g.fillRect ((float) plot.getX(), hoverY, (float) plot.getWidth(), 1.0f);
+    g.fillRect (hoverX, (float) plot.getY(), 1.0f, (float) plot.getHeight());
+
+    const float f = frequencyForX (hoverX);
+    const float level = levelForY (hoverY);
+    const juce::String freqText = f >= 1000.0f ? juce::String (f / 1000.0f, 2) + " kHz" : juce::String ((int) f) + " Hz";
+    const juce::String text = freqText + "  /  " + juce::String (level, 1) + " dB";
+
+    float boxX = hoverX + 8.0f;
+    if (boxX + 160.0f > (float) plot.getRight())
+        boxX = hoverX - 168.0f;
+    const juce::Rectangle<float> box (boxX, hoverY - 22.0f, 160.0f, 18.0f);
+    g.setColour (juce::Colour (0xe61c1c1e));
+    g.fillRoundedRectangle (box, 8.0f);
+    g.setColour (juce::Colours::white);
+    g.setFont (chartFont (10.0f));
+    g.drawText (text, box, juce::Justification::centred, false);
+}
+
+void SpectrumDisplay::resized()
+{
+    zoom.layout (getPlotArea());
+}
+
+//==============================================================================
+void SpectrumDisplay::mouseDown (const juce::MouseEvent& e)
+{
+    hoverShown = false;
+    dragStart = e.position;
+    dragMinHz = minHz;
+    dragMaxHz = maxHz;
+    dragMinDb = minDb;
+    dragMaxDb = maxDb;
+}
+
+// Both ends move together so the span survives any drag length; the shift is
+// limited so that the range stops at its limits instead of collapsing.
+void SpectrumDisplay::mouseDrag (const juce::MouseEvent& e)
+{
+    hoverShown = false;
+    const auto plot = getPlotArea();
+    if (plot.getWidth() <= 0 || plot.getHeight() <= 0)
+        return;
+
+    const float dx = e.position.x - dragStart.x;
+    const float dy = e.position.y - dragStart.y;
+
+    float g = std::pow (dragMaxHz / dragMinHz, -dx / (float) plot.getWidth());
+    const float gLow = lowestHz / dragMinHz, gHigh = highestHz / dragMaxHz;
+    if (gLow <= gHigh)
+    {
+        g = juce::jlimit (gLow, gHigh, g);
+        minHz = std::max (dragMinHz * g, lowestHz);
+        maxHz = std::min (dragMaxHz * g, highestHz);
+    }
+
+    float s = (dragMaxDb - dragMinDb) / (float) plot.getHeight() * dy;
+    const float sLow = lowestDb - dragMinDb, sHigh = dbUpperLimit - dragMaxDb;
+    if (sLow <= sHigh)
+    {
+        s = juce::jlimit (sLow, sHigh, s);
+        minDb = std::max (dragMinDb + s, lowestDb);
+        maxDb = std::min (dragMaxDb + s, dbUpperLimit);
+    }
+    repaint();
+}
+
+void SpectrumDisplay::mouseMove (const juce::MouseEvent& e)
+{
+    hoverX = e.position.x;
+    hoverY = e.position.y;
+    hoverShown = getPlotArea().contains (e.getPosition());
+}
+
+void SpectrumDisplay::mouseExit (const juce::MouseEvent&)
+{
+    hoverShown = false;
+}
+
+void SpectrumDisplay::mouseDoubleClick (const juce::MouseEvent&)
+{
+    minHz = resetMinHz;
+    maxHz = resetMaxHz;
+    minDb = resetMinDb;
+    maxDb = resetMaxDb;
+    repaint();
+}
+
+void SpectrumDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const auto plot = getPlotArea();
+    const int x = (int) e.position.x, y = (int) e.position.y;
+    if (x < 52 || x >= plot.getRight() || y < 10 || y >= plot.getBottom())
+        return;
+
+    if (e.mods.isCtrlDown())
+    {
+        const float level = levelForY (e.position.y);
+        const float k = wheel.deltaY > 0.0f ? 0.85f : 1.18f;
+        maxDb = std::min (level + (maxDb - level) * k, dbUpperLimit);
+        minDb = std::max (level - (level - minDb) * k, lowestDb);
+    }
+    else
+    {
+        const float f = frequencyForX (e.position.x);
+        const float k = wheel.deltaY > 0.0f ? 0.8f : 1.25f;
+        minHz = std::max (f * std::pow (minHz / f, k), lowestHz);
+        maxHz = std::min (f * std::pow (maxHz / f, k), highestHz);
+    }
+    repaint();
+}
+
+void SpectrumDisplay::timerCallback()
+{
+    repaint();
+}

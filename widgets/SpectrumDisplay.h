@@ -1,0 +1,125 @@
+#pragma once
+
+#include "widgets/ChartZoom.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+// Level-against-frequency chart shared by the analyser pages: six curve slots
+// (per FFT bin or at explicit frequencies), a dashed target overlay, a
+// peak-hold trace of slot 0, mouse pan and zoom and the zoom buttons. It only
+// stores and draws what it is given and repaints itself every 16 ms, so the
+// setters that only store data do not repaint.
+class SpectrumDisplay : public juce::Component, public juce::Timer
+{
+public:
+    struct Curve
+    {
+        std::string name;
+        juce::Colour colour { 0x00000000 };
+        std::vector<float> values; // dB
+        std::vector<float> freqs;  // Hz; empty means bin-spaced values
+        bool visible = true;
+        float thickness = 2.0f;
+        bool fill = false;
+        bool drawAsLine = false;
+        bool freqsAscending = true; // lets dense curves be reduced per pixel column cheaply
+    };
+
+    static constexpr int numCurves = 6;
+
+    SpectrumDisplay();
+    ~SpectrumDisplay() override;
+
+    void setSampleRate (double newSampleRate) { sampleRate = newSampleRate; }
+    void setFftSize (int newFftSize) { fftSize = newFftSize; }
+    void setFreqRange (float newMinHz, float newMaxHz);
+    void setDbRange (float newMinDb, float newMaxDb);
+
+    void setCurve (int index, const std::vector<float>& dB, juce::Colour colour, const std::string& name,
+                   bool fill = false, bool drawAsLine = false);
+    void setCurveXY (int index, const std::vector<float>& freqsHz, const std::vector<float>& values,
+                     juce::Colour colour, const std::string& name, bool fill = false, bool drawAsLine = false);
+    void clearCurve (int index);
+    void clearCurves();
+
+    void setTarget (const std::vector<float>& freqsHz, const std::vector<float>& dB);
+    void clearTarget();
+    void resetPeakHold();
+
+    void zoomFrequency (float factor);
+    void zoomLevel (float factor);
+
+    // Geometry shared by drawing and mouse handling.
+    juce::Rectangle<int> getPlotArea() const;
+    float xForFrequency (float hz) const;
+    float frequencyForX (float x) const;
+    float yForLevel (float db) const;
+    float levelForY (float y) const;
+
+    const Curve& getCurve (int index) const { return curves[(size_t) juce::jlimit (0, numCurves - 1, index)]; }
+    const std::vector<float>& getPeakTrace() const { return peakTrace; }
+    bool isTargetShown() const { return targetShown; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void timerCallback() override;
+
+    double sampleRate = 48000.0;
+    int fftSize = 16384;
+
+    float resetMinHz = 20.0f, resetMaxHz = 20000.0f;
+    float resetMinDb = -90.0f, resetMaxDb = 15.0f;
+    float minHz = 20.0f, maxHz = 20000.0f;
+    float minDb = -90.0f, maxDb = 15.0f;
+    float dbUpperLimit = 30.0f;
+
+    bool peakHold = false;
+    bool barMode = false;
+
+    ChartZoom zoom;
+
+    static constexpr float lowestHz = 15.0f;
+    static constexpr float highestHz = 25000.0f;
+    static constexpr float lowestDb = -200.0f;
+
+private:
+    void drawGrid (juce::Graphics&, juce::Rectangle<int> plot);
+    void drawTarget (juce::Graphics&, juce::Rectangle<int> plot);
+    void drawPeakTrace (juce::Graphics&, juce::Rectangle<int> plot);
+    void drawCurve (juce::Graphics&, const Curve&, juce::Rectangle<int> plot);
+    void drawBars (juce::Graphics&, const Curve&, juce::Rectangle<int> plot);
+    void drawHover (juce::Graphics&, juce::Rectangle<int> plot);
+
+    void collectBinSpacedPoints (const Curve&, juce::Rectangle<int> plot);
+    void collectExplicitPoints (const Curve&, juce::Rectangle<int> plot);
+    void strokeAndFill (juce::Graphics&, const Curve&, juce::Rectangle<int> plot);
+    float clampY (float y, juce::Rectangle<int> plot) const;
+
+    juce::Point<float> dragStart;
+    float dragMinHz = 20.0f, dragMaxHz = 20000.0f, dragMinDb = -90.0f, dragMaxDb = 15.0f;
+
+    std::vector<float> peakTrace;
+    std::vector<float> targetFreqs, targetDb;
+    bool targetShown = false;
+
+    std::array<Curve, numCurves> curves;
+
+    float hoverX = 0.0f, hoverY = 0.0f;
+    bool hoverShown = false;
+
+    // Reused by every paint, so drawing allocates only when a curve grows.
+    std::vector<juce::Point<float>> points;
+    juce::Path strokePath, fillPath;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumDisplay)
+};
