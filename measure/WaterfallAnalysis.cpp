@@ -1,5 +1,7 @@
 #include "measure/WaterfallAnalysis.h"
 
+#include "engine/PhaseDecomposition.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -87,4 +89,35 @@ juce::String waterfallStatusText (const WaterfallData& data)
     return juce::String ((int) data.slices.size()) + " slices  |  " + juce::String (juce::roundToInt (data.sliceMs))
            + " ms/slice  |  " + juce::String (data.sizes.fftSize) + "-pt window ("
            + juce::String (juce::roundToInt (data.sizes.minHz)) + " Hz min)";
+}
+
+PhaseView computePhaseView (const std::vector<float>& magDb, const std::vector<float>& phaseDeg, double sampleRate,
+                            int phaseMode)
+{
+    PhaseView v;
+    if (phaseDeg.empty())
+    {
+        v.clearStrip = true;
+        v.updateInfo = true;
+        return v;
+    }
+    if (magDb.empty() || magDb.size() != phaseDeg.size())
+    {
+        v.phaseDeg = phaseDeg;
+        return v;
+    }
+
+    auto d = computePhaseDecomposition (magDb, phaseDeg, sampleRate);
+    v.updateInfo = true;
+    if (d.valid && (phaseMode == 2 || phaseMode == 3))
+    {
+        v.phaseDeg = phaseMode == 2 ? std::move (d.minPhaseDeg) : std::move (d.excessPhaseDeg);
+        v.info = juce::String::fromUTF8 ("지연 보정 ") + (d.delayMs >= 0.0f ? "+" : "") + juce::String (d.delayMs, 3)
+                 + " ms";
+    }
+    else
+    {
+        v.phaseDeg = phaseDeg;
+    }
+    return v;
 }

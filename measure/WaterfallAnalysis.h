@@ -28,3 +28,16 @@ WaterfallData computeWaterfall (const std::vector<float>& ir, double sampleRate,
 
 // "50 slices  |  10 ms/slice  |  2048-pt window (47 Hz min)".
 juce::String waterfallStatusText (const WaterfallData& data);
+
+// What the phase strip and the info label show for a phase mode
+// (1 measured, 2 minimum, 3 excess).
+struct PhaseView
+{
+    bool clearStrip = false;       // no phase at all: the strip is emptied
+    std::vector<float> phaseDeg;   // otherwise the curve to show
+    bool updateInfo = false;       // false: the info label keeps its text
+    juce::String info;             // "지연 보정 +1.250 ms" in modes 2 and 3, else empty
+};
+
+PhaseView computePhaseView (const std::vector<float>& magDb, const std::vector<float>& phaseDeg, double sampleRate,
+                            int phaseMode);

@@ -101,3 +101,76 @@ TEST (WaterfallAnalysis, EmptyImpulseGivesNoSlices)
     const auto d = computeWaterfall ({}, 48000.0, 10.0f, 500.0f);
     EXPECT_TRUE (d.slices.empty());
 }
+
+namespace
+{
+// Flat magnitude and the phase of a pure delay, per bin from 0 to fs/2.
+void pureDelay (int bins, double fs, double delayMs, std::vector<float>& mag, std::vector<float>& phase)
+{
+    mag.assign ((size_t) bins, 0.0f);
+    phase.resize ((size_t) bins);
+    for (int k = 0; k < bins; ++k)
+    {
+        const double f = k * fs * 0.5 / (bins - 1);
+        const double deg = std::fmod (-360.0 * f * delayMs * 0.001 + 180.0, 360.0);
+        phase[(size_t) k] = (float) ((deg < 0 ? deg + 360.0 : deg) - 180.0);
+    }
+}
+} // namespace
+
+TEST (WaterfallAnalysis, PhaseViewOfPureDelayByMode)
+{
+    std::vector<float> mag, phase;
+    pureDelay (8193, 48000.0, 1.25, mag, phase);
+
+    // Measured: the phase as given, no delay text.
+    const auto measured = computePhaseView (mag, phase, 48000.0, 1);
+    EXPECT_FALSE (measured.clearStrip);
+    EXPECT_EQ (measured.phaseDeg, phase);
+    EXPECT_TRUE (measured.updateInfo);
+    EXPECT_TRUE (measured.info.isEmpty());
+
+    // Minimum phase of a flat magnitude is 0; the delay is reported, not removed.
+    const auto minimum = computePhaseView (mag, phase, 48000.0, 2);
+    ASSERT_EQ (minimum.phaseDeg.size(), phase.size());
+    for (float v : minimum.phaseDeg)
+        ASSERT_NEAR (v, 0.0f, 1e-3f);
+    EXPECT_EQ (minimum.info, juce::String::fromUTF8 ("지연 보정 +1.250 ms"));
+
+    // Excess phase equals the measured phase here.
+    const auto excess = computePhaseView (mag, phase, 48000.0, 3);
+    ASSERT_EQ (excess.phaseDeg.size(), phase.size());
+    for (size_t k = 1; k + 1 < phase.size(); ++k)
+    {
+        const float d = std::remainder (excess.phaseDeg[k] - phase[k], 360.0f);
+        ASSERT_NEAR (d, 0.0f, 1e-2f) << k;
+    }
+    EXPECT_EQ (excess.info, minimum.info);
+}
+
+TEST (WaterfallAnalysis, PhaseViewWithoutUsableMagnitude)
+{
+    std::vector<float> mag, phase;
+    pureDelay (513, 48000.0, 0.5, mag, phase);
+
+    const auto none = computePhaseView (mag, {}, 48000.0, 2);
+    EXPECT_TRUE (none.clearStrip);
+    EXPECT_TRUE (none.updateInfo);
+    EXPECT_TRUE (none.info.isEmpty());
+
+    // Magnitude missing or of another length: the measured phase, the info label left as it is.
+    for (const auto& m : {std::vector<float> {}, std::vector<float> (512, 0.0f)})
+    {
+        const auto v = computePhaseView (m, phase, 48000.0, 3);
+        EXPECT_FALSE (v.clearStrip);
+        EXPECT_EQ (v.phaseDeg, phase);
+        EXPECT_FALSE (v.updateInfo);
+    }
+
+    // Too few bins for the decomposition: measured phase, info emptied.
+    std::vector<float> shortMag (7, 0.0f), shortPhase (7, 10.0f);
+    const auto invalid = computePhaseView (shortMag, shortPhase, 48000.0, 2);
+    EXPECT_EQ (invalid.phaseDeg, shortPhase);
+    EXPECT_TRUE (invalid.updateInfo);
+    EXPECT_TRUE (invalid.info.isEmpty());
+}
