@@ -1,0 +1,123 @@
+#pragma once
+// The sound of a SimScene, block by block: what the interface's outputs play
+// reaches its inputs through the scene's paths and the device's round trip.
+// Everything is sized in the constructor; readInputs and writeOutputs allocate
+// nothing and take no lock, so the device's audio thread can run them.
+
+#include "platform/SimulatedScene.h"
+
+#include <array>
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+class SimulatedRenderer
+{
+public:
+    enum class Kind
+    {
+        car,
+        impedanceJig
+    };
+
+    // blockSize is the device's block; the round trip is at least one block, so a
+    // block's inputs never depend on its own outputs.
+    SimulatedRenderer (const SimScene& scene, Kind kind, double sampleRate, int blockSize);
+
+    // Per block, in this order: the inputs of the next n <= blockSize samples, then
+    // the outputs the callbacks wrote for the same samples. Null channel pointers
+    // are skipped (outputs) or not filled (inputs).
+    void readInputs (float* const* inputs, int numInputs, int n) noexcept;
+    void writeOutputs (const float* const* outputs, int numOutputs, int n) noexcept;
+
+    // Carries the sound in flight (and the clock) over from the renderer this one
+    // replaces, so a scene change does not drop what is on its way to the inputs.
+    void takeOverFrom (const SimulatedRenderer& previous) noexcept;
+
+    int64_t getSamplePosition () const noexcept { return now; }
+    int getRoundTripSamples () const noexcept { return roundTrip; }
+
+    // Ground truth. The response from an output to an input (round trip included) with
+    // no noise and no calibrator; length samples.
+    static std::vector<float> impulseResponse (const SimScene& scene, Kind kind, double sampleRate, int blockSize,
+                                               int output, int input, int length);
+    // The jig loudspeaker's impedance at hz (ohms, complex) as the simulation realises it
+    // at sampleRate (bilinear transform: the analogue model read at the pre-warped frequency).
+    static std::complex<double> jigImpedance (const SimJig& jig, double hz, double sampleRate);
+    static std::complex<double> jigImpedanceAnalogue (const SimJig& jig, double hz);
+
+    struct Biquad
+    {
+        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+        double z1 = 0, z2 = 0;
+        double process (double x) noexcept
+        {
+            const double y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
+private:
+    struct Path
+    {
+        bool connected = false;
+        float a2 = 0, a3 = 0, clip = 0;
+        bool nonlinear = false;
+        bool hasHighPass = false, hasLowPass = false;
+        Biquad highPass, lowPass;
+        double gain = 0; // polarity included
+        std::vector<int> lags;
+        std::vector<float> coefs;
+        int tailLag = 0;
+        bool tail = false;
+    };
+
+    struct Tail
+    {
+        static constexpr int lines = 8;
+        std::array<std::vector<float>, lines> buffer;
+        std::array<int, lines> length{};
+        std::array<int, lines> pos{};
+        std::array<float, lines> gain{};
+        float outputScale = 0;
+        float process (float x) noexcept;
+        void clear () noexcept;
+    };
+
+    // Third-order IIR (transposed direct form II) for the jig's divider.
+    struct Cubic
+    {
+        std::array<double, 4> b{}, a{};
+        std::array<double, 3> z{};
+        double process (double x) noexcept;
+    };
+
+    float nextNoise () noexcept;
+
+    Kind kind;
+    double sampleRate;
+    int blockSize;
+    int roundTrip;
+    int64_t now = 0; // absolute time of the next input sample
+    std::vector<float> micRing, loopRing, tailRing, jigSpeakerRing, jigResistorRing;
+    int64_t mask = 0;
+
+    std::array<Path, 2> paths;
+    Tail tail;
+    bool tailOn = false;
+
+    bool micMuted = false;
+    float noiseScale = 0;
+    bool noisePink = true;
+    uint64_t rngState = 1;
+    std::array<double, 7> pink{};
+
+    bool calibratorOn = false;
+    double calPhase = 0, calStep = 0, calAmp = 0;
+
+    bool jigDivider = false; // Thiele-Small (filter) or a plain resistor (constant)
+    double jigRatio = 0;
+    Cubic jigFilter;
+};
