@@ -12,11 +12,11 @@ static void BM_DeconvolveSweep4s (benchmark::State& state)
 {
     const auto sweep = makeLogSweep (48000, 4000, 20, 20000);
     auto recording = sweep.sweep;
-    recording.resize (recording.size() + 24000, 0.0f);
+    recording.resize (recording.size () + 24000, 0.0f);
     for (auto _ : state)
     {
         auto imp = deconvolveSweep (recording, sweep);
-        benchmark::DoNotOptimize (imp.ir.data());
+        benchmark::DoNotOptimize (imp.ir.data ());
     }
 }
 BENCHMARK (BM_DeconvolveSweep4s)->Unit (benchmark::kMillisecond);
@@ -27,7 +27,7 @@ static void BM_ComputeSti2s (benchmark::State& state)
     const auto ir = testsig::decayingNoise (96000, 48000, 0.5, 1);
     for (auto _ : state)
     {
-        auto r = computeSti (ir.data(), (int) ir.size(), 48000);
+        auto r = computeSti (ir.data (), (int) ir.size (), 48000);
         benchmark::DoNotOptimize (r.sti);
     }
 }

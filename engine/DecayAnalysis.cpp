@@ -13,12 +13,15 @@ bool usableResponse (const float* ir, int count)
     if (ir == nullptr || count <= 0)
         return false;
     for (int i = 0; i < count; ++i)
-        if (! std::isfinite (ir[i]))
+        if (!std::isfinite (ir[i]))
             return false;
     return true;
 }
 
-bool usableRate (double sampleRate) { return std::isfinite (sampleRate) && sampleRate > 0.0; }
+bool usableRate (double sampleRate)
+{
+    return std::isfinite (sampleRate) && sampleRate > 0.0;
+}
 
 // Largest response the STI transform takes: 2^24 samples (about 6 minutes at 48 kHz).
 constexpr int maxStiCount = 1 << 24;
@@ -26,7 +29,7 @@ constexpr int maxStiCount = 1 << 24;
 
 std::vector<float> schroederDecayDb (const float* ir, int count)
 {
-    if (! usableResponse (ir, count))
+    if (!usableResponse (ir, count))
         return {};
 
     std::vector<float> result ((size_t) count, 0.0f);
@@ -42,7 +45,7 @@ std::vector<float> schroederDecayDb (const float* ir, int count)
     const double total = acc;
     if (total < 1e-30)
         return result;
-    for (size_t t = 0; t < result.size(); ++t)
+    for (size_t t = 0; t < result.size (); ++t)
         result[t] = (float) (10.0 * std::log10 (tail[t] / total + 1e-30));
     return result;
 }
@@ -50,16 +53,16 @@ std::vector<float> schroederDecayDb (const float* ir, int count)
 DecayFit fitDecayLine (const std::vector<float>& decayDb, double sampleRate, float startDb, float endDb, int maxCount)
 {
     DecayFit fit;
-    if (maxCount < 0 || ! usableRate (sampleRate) || ! std::isfinite (startDb) || ! std::isfinite (endDb))
+    if (maxCount < 0 || !usableRate (sampleRate) || !std::isfinite (startDb) || !std::isfinite (endDb))
         return fit;
-    const int n = (int) std::min ((size_t) maxCount, decayDb.size());
+    const int n = (int) std::min ((size_t) maxCount, decayDb.size ());
     if (n < 8)
         return fit;
 
     int start = -1, end = -1;
     for (int k = 0; k < n; ++k)
     {
-        if (! std::isfinite (decayDb[(size_t) k]))
+        if (!std::isfinite (decayDb[(size_t) k]))
             return fit;
         if (start < 0 && decayDb[(size_t) k] <= startDb)
             start = k;
@@ -110,7 +113,7 @@ DecayFit fitDecayLine (const std::vector<float>& decayDb, double sampleRate, flo
 ClarityFigures computeClarity (const float* ir, int count, double sampleRate)
 {
     ClarityFigures c;
-    if (! usableResponse (ir, count) || ! usableRate (sampleRate))
+    if (!usableResponse (ir, count) || !usableRate (sampleRate))
         return c;
 
     const int d50 = (int) std::clamp (0.05 * sampleRate, 0.0, (double) count);
@@ -134,7 +137,7 @@ ClarityFigures computeClarity (const float* ir, int count, double sampleRate)
 std::vector<BandDecayResult> computeBandDecays (const float* ir, int count, double sampleRate, int maxCount)
 {
     std::vector<BandDecayResult> bands;
-    if (count < 32 || maxCount <= 0 || ! usableResponse (ir, count) || ! usableRate (sampleRate))
+    if (count < 32 || maxCount <= 0 || !usableResponse (ir, count) || !usableRate (sampleRate))
         return bands;
 
     std::vector<float> filtered ((size_t) count);
@@ -168,7 +171,7 @@ std::vector<BandDecayResult> computeBandDecays (const float* ir, int count, doub
             filtered[(size_t) i] = (float) yb;
         }
 
-        const auto curve = schroederDecayDb (filtered.data(), count);
+        const auto curve = schroederDecayDb (filtered.data (), count);
         const auto t20 = fitDecayLine (curve, sampleRate, -5.0f, -25.0f, maxCount);
         const auto t30 = fitDecayLine (curve, sampleRate, -5.0f, -35.0f, maxCount);
         bands.push_back ({(float) fc, t20.decayMs, t30.decayMs, t20.valid, t30.valid});
@@ -179,7 +182,7 @@ std::vector<BandDecayResult> computeBandDecays (const float* ir, int count, doub
 StiResult computeSti (const float* ir, int count, double sampleRate)
 {
     StiResult result;
-    if (count < 64 || count > maxStiCount || ! usableResponse (ir, count) || ! usableRate (sampleRate))
+    if (count < 64 || count > maxStiCount || !usableResponse (ir, count) || !usableRate (sampleRate))
         return result;
 
     // Twice the next power of two: the band filters below are brick walls whose
@@ -194,8 +197,8 @@ StiResult computeSti (const float* ir, int count, double sampleRate)
 
     juce::dsp::FFT fft (order);
     std::vector<float> spectrum ((size_t) N * 2, 0.0f);
-    std::copy (ir, ir + count, spectrum.begin());
-    fft.performRealOnlyForwardTransform (spectrum.data(), true);
+    std::copy (ir, ir + count, spectrum.begin ());
+    fft.performRealOnlyForwardTransform (spectrum.data (), true);
 
     std::vector<float> band ((size_t) N * 2);
     std::vector<double> energy ((size_t) count);
@@ -212,9 +215,9 @@ StiResult computeSti (const float* ir, int count, double sampleRate)
 
         const int lo = std::clamp ((int) std::floor (fc / root2 / B), 0, N / 2);
         const int hi = std::clamp ((int) std::ceil (fc * root2 / B), 0, N / 2);
-        std::fill (band.begin(), band.end(), 0.0f);
-        std::copy (spectrum.begin() + 2 * lo, spectrum.begin() + 2 * hi + 2, band.begin() + 2 * lo);
-        fft.performRealOnlyInverseTransform (band.data());
+        std::fill (band.begin (), band.end (), 0.0f);
+        std::copy (spectrum.begin () + 2 * lo, spectrum.begin () + 2 * hi + 2, band.begin () + 2 * lo);
+        fft.performRealOnlyInverseTransform (band.data ());
 
         double total = 0.0;
         for (int t = 0; t < count; ++t)

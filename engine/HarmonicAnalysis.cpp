@@ -15,7 +15,7 @@ std::vector<float> segmentSpectrum (const SweepImpulse& impulse, int centre, int
     if ((1 << order) != fftSize)
         return {};
 
-    const long long size = (long long) impulse.ir.size();
+    const long long size = (long long) impulse.ir.size ();
     const long long start = std::max (0LL, (long long) centre - halfWidth);
     const long long end = std::min ((long long) centre + halfWidth, size);
     const long long n = end - start;
@@ -32,20 +32,20 @@ std::vector<float> segmentSpectrum (const SweepImpulse& impulse, int centre, int
     }
 
     juce::dsp::FFT fft (order);
-    fft.performRealOnlyForwardTransform (buffer.data());
+    fft.performRealOnlyForwardTransform (buffer.data ());
 
     std::vector<float> mag ((size_t) fftSize / 2 + 1);
-    for (size_t k = 0; k < mag.size(); ++k)
+    for (size_t k = 0; k < mag.size (); ++k)
         mag[k] = std::sqrt (buffer[2 * k] * buffer[2 * k] + buffer[2 * k + 1] * buffer[2 * k + 1]);
     return mag;
 }
 
 float spectrumValueAt (const std::vector<float>& spectrum, double hz, double binHz)
 {
-    if (spectrum.size() < 2 || ! (binHz > 0.0) || ! std::isfinite (hz))
+    if (spectrum.size () < 2 || !(binHz > 0.0) || !std::isfinite (hz))
         return 0.0f;
     const double pos = hz / binHz;
-    if (! (pos >= 1.0) || pos >= (double) spectrum.size() - 1.0)
+    if (!(pos >= 1.0) || pos >= (double) spectrum.size () - 1.0)
         return 0.0f;
     const size_t index = (size_t) pos;
     return std::max (spectrum[index], spectrum[index + 1]);
@@ -55,16 +55,16 @@ namespace
 {
 bool usableSweep (const LogSweep& s)
 {
-    return std::isfinite (s.sampleRate) && s.sampleRate > 0.0 && std::isfinite (s.durationSeconds)
-           && s.durationSeconds > 0.0 && std::isfinite (s.f1) && std::isfinite (s.f2) && s.f1 > 0.0 && s.f2 > s.f1;
+    return std::isfinite (s.sampleRate) && s.sampleRate > 0.0 && std::isfinite (s.durationSeconds) &&
+           s.durationSeconds > 0.0 && std::isfinite (s.f1) && std::isfinite (s.f2) && s.f1 > 0.0 && s.f2 > s.f1;
 }
 
 bool usableImpulse (const SweepImpulse& imp)
 {
-    if (! imp.valid || imp.ir.empty() || imp.peakIndex < 0 || (size_t) imp.peakIndex >= imp.ir.size())
+    if (!imp.valid || imp.ir.empty () || imp.peakIndex < 0 || (size_t) imp.peakIndex >= imp.ir.size ())
         return false;
     for (auto v : imp.ir)
-        if (! std::isfinite (v))
+        if (!std::isfinite (v))
             return false;
     return true;
 }
@@ -73,7 +73,7 @@ bool usableImpulse (const SweepImpulse& imp)
 DistortionResult analyzeHarmonics (const SweepImpulse& impulse, const LogSweep& sweep)
 {
     DistortionResult r;
-    if (! usableImpulse (impulse) || ! usableSweep (sweep))
+    if (!usableImpulse (impulse) || !usableSweep (sweep))
         return r;
 
     const double fs = sweep.sampleRate;
@@ -91,7 +91,7 @@ DistortionResult analyzeHarmonics (const SweepImpulse& impulse, const LogSweep& 
 
     const int peak = impulse.peakIndex;
     const auto fundamental = segmentSpectrum (impulse, peak, W, F);
-    if (fundamental.empty())
+    if (fundamental.empty ())
         return r;
 
     std::array<std::vector<float>, 11> harmonic; // index k = harmonic number
@@ -130,18 +130,18 @@ DistortionResult analyzeHarmonics (const SweepImpulse& impulse, const LogSweep& 
         const float G = spectrumValueAt (fundamental, S, B);
         if (G <= 1e-9f || G < minLevel)
             continue;
-        if (! noise.empty() && G < 4.0f * spectrumValueAt (noise, S, B))
+        if (!noise.empty () && G < 4.0f * spectrumValueAt (noise, S, B))
             continue;
 
-        std::array<float, 11> h {};
+        std::array<float, 11> h{};
         for (int k = 2; k <= 10; ++k)
-            if (! harmonic[(size_t) k].empty())
+            if (!harmonic[(size_t) k].empty ())
                 h[(size_t) k] = spectrumValueAt (harmonic[(size_t) k], k * S, B) / G * 100.0f;
 
         const float thd = std::sqrt (h[2] * h[2] + h[3] * h[3] + h[4] * h[4] + h[5] * h[5]);
         const float rub = std::sqrt (h[6] * h[6] + h[7] * h[7] + h[8] * h[8] + h[9] * h[9] + h[10] * h[10]);
 
-        if (! noise.empty())
+        if (!noise.empty ())
         {
             noiseSum += spectrumValueAt (noise, 3.0 * S, B) / G * 100.0;
             ++noiseCount;
@@ -177,7 +177,7 @@ DistortionResult analyzeHarmonics (const SweepImpulse& impulse, const LogSweep& 
     }
 
     r.noiseFloorPct = noiseCount > 0 ? (float) (noiseSum / noiseCount) : 0.0f;
-    r.valid = r.freqs.size() > 4;
-    r.insufficient = ! r.valid;
+    r.valid = r.freqs.size () > 4;
+    r.insufficient = !r.valid;
     return r;
 }

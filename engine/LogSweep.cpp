@@ -19,7 +19,7 @@ float finiteOrZero (double v)
 bool allFinite (const std::vector<float>& v)
 {
     for (auto x : v)
-        if (! std::isfinite (x))
+        if (!std::isfinite (x))
             return false;
     return true;
 }
@@ -28,8 +28,8 @@ bool allFinite (const std::vector<float>& v)
 LogSweep makeLogSweep (double sampleRate, int durationMs, double f1, double f2)
 {
     LogSweep s;
-    if (! std::isfinite (sampleRate) || sampleRate <= 0.0 || durationMs < 0 || ! std::isfinite (f1)
-        || ! std::isfinite (f2) || f1 <= 0.0 || f2 <= f1)
+    if (!std::isfinite (sampleRate) || sampleRate <= 0.0 || durationMs < 0 || !std::isfinite (f1) ||
+        !std::isfinite (f2) || f1 <= 0.0 || f2 <= f1)
         return s;
 
     const double T = durationMs / 1000.0;
@@ -66,12 +66,12 @@ SweepImpulse deconvolveSweep (const std::vector<float>& recording, const LogSwee
     SweepImpulse result;
     result.sampleRate = sweep.sampleRate;
 
-    if (recording.size() < sweep.sweep.size() || sweep.inverse.empty() || recording.empty()
-        || sweep.inverse.size() != sweep.sweep.size() || ! std::isfinite (sweep.sampleRate)
-        || sweep.sampleRate <= 0.0 || ! allFinite (recording) || ! allFinite (sweep.inverse))
+    if (recording.size () < sweep.sweep.size () || sweep.inverse.empty () || recording.empty () ||
+        sweep.inverse.size () != sweep.sweep.size () || !std::isfinite (sweep.sampleRate) || sweep.sampleRate <= 0.0 ||
+        !allFinite (recording) || !allFinite (sweep.inverse))
         return result;
 
-    const size_t m = recording.size() + sweep.inverse.size() - 1;
+    const size_t m = recording.size () + sweep.inverse.size () - 1;
     size_t b = 1;
     int order = 0;
     while (b < m)
@@ -86,12 +86,12 @@ SweepImpulse deconvolveSweep (const std::vector<float>& recording, const LogSwee
     if (b >= 2)
     {
         std::vector<float> x (2 * b, 0.0f), y (2 * b, 0.0f), p (2 * b, 0.0f);
-        std::copy (recording.begin(), recording.end(), x.begin());
-        std::copy (sweep.inverse.begin(), sweep.inverse.end(), y.begin());
+        std::copy (recording.begin (), recording.end (), x.begin ());
+        std::copy (sweep.inverse.begin (), sweep.inverse.end (), y.begin ());
 
         juce::dsp::FFT fft (order);
-        fft.performRealOnlyForwardTransform (x.data());
-        fft.performRealOnlyForwardTransform (y.data());
+        fft.performRealOnlyForwardTransform (x.data ());
+        fft.performRealOnlyForwardTransform (y.data ());
 
         // Bins 0 .. b/2-1; the Nyquist bin stays zero.
         for (size_t k = 0; k < b / 2; ++k)
@@ -101,8 +101,8 @@ SweepImpulse deconvolveSweep (const std::vector<float>& recording, const LogSwee
             p[2 * k] = xr * yr - xi * yi;
             p[2 * k + 1] = xr * yi + xi * yr;
         }
-        fft.performRealOnlyInverseTransform (p.data());
-        std::copy (p.begin(), p.begin() + (std::ptrdiff_t) b, h.begin());
+        fft.performRealOnlyInverseTransform (p.data ());
+        std::copy (p.begin (), p.begin () + (std::ptrdiff_t) b, h.begin ());
     }
 
     int peak = 0;

@@ -7,7 +7,7 @@
 
 std::vector<float> computeMinimumPhase (const std::vector<float>& magnitudeDb)
 {
-    const size_t n = magnitudeDb.size();
+    const size_t n = magnitudeDb.size ();
     if (n < 4 || n > ((size_t) 1 << 24))
         return {};
 
@@ -23,20 +23,21 @@ std::vector<float> computeMinimumPhase (const std::vector<float>& magnitudeDb)
     float top = 0.0f;
     for (auto v : magnitudeDb)
     {
-        if (std::isfinite (v) && (! anyFinite || v > top))
+        if (std::isfinite (v) && (!anyFinite || v > top))
         {
             top = v;
             anyFinite = true;
         }
     }
-    if (! anyFinite)
+    if (!anyFinite)
         return {};
     const float floorDb = top - 320.0f;
     const double dbToNeper = std::log (10.0) / 20.0;
 
     using Complex = juce::dsp::Complex<float>;
     std::vector<Complex> spectrum (c), cepstrum (c);
-    const auto logMagnitude = [&] (size_t bin) {
+    const auto logMagnitude = [&] (size_t bin)
+    {
         const float v = magnitudeDb[bin];
         const float level = std::isfinite (v) ? std::max (v, floorDb) : floorDb;
         return (float) (level * dbToNeper);
@@ -48,7 +49,7 @@ std::vector<float> computeMinimumPhase (const std::vector<float>& magnitudeDb)
     }
 
     juce::dsp::FFT fft (order);
-    fft.perform (spectrum.data(), cepstrum.data(), true); // divides by c
+    fft.perform (spectrum.data (), cepstrum.data (), true); // divides by c
 
     // Fold the real cepstrum onto positive quefrencies: a causal, minimum-phase log spectrum.
     for (size_t j = 1; j < c / 2; ++j)
@@ -56,11 +57,11 @@ std::vector<float> computeMinimumPhase (const std::vector<float>& magnitudeDb)
     for (size_t j = c / 2 + 1; j < c; ++j)
         cepstrum[j] = Complex (0.0f, 0.0f);
 
-    fft.perform (cepstrum.data(), spectrum.data(), false);
+    fft.perform (cepstrum.data (), spectrum.data (), false);
 
     std::vector<float> phase (n);
     for (size_t j = 0; j < n; ++j)
-        phase[j] = spectrum[j].imag();
+        phase[j] = spectrum[j].imag ();
     return phase;
 }
 
@@ -77,20 +78,20 @@ float wrapDeg (float x)
 }
 } // namespace
 
-PhaseDecomposition computePhaseDecomposition (const std::vector<float>& magnitudeDb,
-                                              const std::vector<float>& phaseDeg, double sampleRate)
+PhaseDecomposition computePhaseDecomposition (const std::vector<float>& magnitudeDb, const std::vector<float>& phaseDeg,
+                                              double sampleRate)
 {
     PhaseDecomposition r;
-    const size_t n = magnitudeDb.size();
-    if (n < 8 || phaseDeg.size() != n || ! std::isfinite (sampleRate) || sampleRate <= 0.0)
+    const size_t n = magnitudeDb.size ();
+    if (n < 8 || phaseDeg.size () != n || !std::isfinite (sampleRate) || sampleRate <= 0.0)
         return r;
     // A measured phase with holes has no excess phase or delay to speak of.
     for (auto p : phaseDeg)
-        if (! std::isfinite (p))
+        if (!std::isfinite (p))
             return r;
 
     const auto minPhase = computeMinimumPhase (magnitudeDb);
-    if (minPhase.empty())
+    if (minPhase.empty ())
         return r;
 
     const float pi = juce::MathConstants<float>::pi;
@@ -124,16 +125,17 @@ PhaseDecomposition computePhaseDecomposition (const std::vector<float>& magnitud
         const size_t hi = std::min (k + h, n - 1);
         const size_t lo = k >= h ? k - h : 0;
         const double span = (double) (hi - lo) * B;
-        r.excessGroupDelayMs[k] = span > 0.0 ? (float) (-(unwrapped[hi] - unwrapped[lo]) / 360.0 / span * 1000.0) : 0.0f;
+        r.excessGroupDelayMs[k] =
+            span > 0.0 ? (float) (-(unwrapped[hi] - unwrapped[lo]) / 360.0 / span * 1000.0) : 0.0f;
         const double f = (double) k * B;
         if (f >= 200.0 && f <= 5000.0)
             inBand.push_back (r.excessGroupDelayMs[k]);
     }
 
-    if (! inBand.empty())
+    if (!inBand.empty ())
     {
-        const auto mid = inBand.begin() + (std::ptrdiff_t) (inBand.size() / 2);
-        std::nth_element (inBand.begin(), mid, inBand.end());
+        const auto mid = inBand.begin () + (std::ptrdiff_t) (inBand.size () / 2);
+        std::nth_element (inBand.begin (), mid, inBand.end ());
         r.delayMs = *mid;
     }
     r.valid = true;

@@ -18,5 +18,5 @@ struct PhaseDecomposition
 // floor (320 dB below the top).
 std::vector<float> computeMinimumPhase (const std::vector<float>& magnitudeDb);
 
-PhaseDecomposition computePhaseDecomposition (const std::vector<float>& magnitudeDb,
-                                              const std::vector<float>& phaseDeg, double sampleRate);
+PhaseDecomposition computePhaseDecomposition (const std::vector<float>& magnitudeDb, const std::vector<float>& phaseDeg,
+                                              double sampleRate);

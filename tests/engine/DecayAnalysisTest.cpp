@@ -16,27 +16,30 @@ constexpr double fs = 48000.0;
 std::vector<float> exponential (double t60, double seconds, double rate = fs)
 {
     std::vector<float> ir ((size_t) (seconds * rate));
-    for (size_t i = 0; i < ir.size(); ++i)
+    for (size_t i = 0; i < ir.size (); ++i)
         ir[i] = (float) std::pow (10.0, -3.0 * (double) i / (t60 * rate));
     return ir;
 }
 
-int size (const std::vector<float>& v) { return (int) v.size(); }
+int size (const std::vector<float>& v)
+{
+    return (int) v.size ();
+}
 } // namespace
 
 TEST (DecayAnalysisTest, SchroederCurveStartsAtZeroAndFalls)
 {
     const auto ir = testsig::decayingNoise (24000, fs, 0.4, 3);
-    const auto curve = schroederDecayDb (ir.data(), size (ir));
-    ASSERT_EQ (curve.size(), ir.size());
+    const auto curve = schroederDecayDb (ir.data (), size (ir));
+    ASSERT_EQ (curve.size (), ir.size ());
     EXPECT_EQ (curve[0], 0.0f);
-    for (size_t i = 1; i < curve.size(); ++i)
+    for (size_t i = 1; i < curve.size (); ++i)
         ASSERT_LE (curve[i], curve[i - 1]) << i;
 
     // Silence: all zeros, so no fit succeeds.
     const std::vector<float> silence (1000, 0.0f);
-    const auto flat = schroederDecayDb (silence.data(), 1000);
-    ASSERT_EQ (flat.size(), 1000u);
+    const auto flat = schroederDecayDb (silence.data (), 1000);
+    ASSERT_EQ (flat.size (), 1000u);
     for (auto v : flat)
         EXPECT_EQ (v, 0.0f);
     EXPECT_FALSE (fitDecayLine (flat, fs, -5, -25, 1000).valid);
@@ -45,13 +48,13 @@ TEST (DecayAnalysisTest, SchroederCurveStartsAtZeroAndFalls)
 TEST (DecayAnalysisTest, ExponentialDecayGivesItsDecayTime)
 {
     const auto ir = exponential (1.0, 2.0);
-    const auto curve = schroederDecayDb (ir.data(), size (ir));
+    const auto curve = schroederDecayDb (ir.data (), size (ir));
     struct Case
     {
         const char* name;
         float startDb, endDb;
     };
-    for (const auto& c : {Case {"EDT", 0, -10}, Case {"T20", -5, -25}, Case {"T30", -5, -35}})
+    for (const auto& c : {Case{"EDT", 0, -10}, Case{"T20", -5, -25}, Case{"T30", -5, -35}})
     {
         SCOPED_TRACE (c.name);
         const auto fit = fitDecayLine (curve, fs, c.startDb, c.endDb, size (ir));
@@ -64,20 +67,20 @@ TEST (DecayAnalysisTest, ExponentialDecayGivesItsDecayTime)
 TEST (DecayAnalysisTest, FitLimits)
 {
     const auto ir = exponential (1.0, 2.0);
-    const auto curve = schroederDecayDb (ir.data(), size (ir));
+    const auto curve = schroederDecayDb (ir.data (), size (ir));
     // -35 dB is reached at 583 ms: a maxCount of 500 ms cuts the fit off.
     EXPECT_FALSE (fitDecayLine (curve, fs, -5, -35, 24000).valid);
     EXPECT_TRUE (fitDecayLine (curve, fs, -5, -35, 30000).valid);
 
     // end - start = 3 is too short, 4 is enough.
     std::vector<float> line (20);
-    for (size_t i = 0; i < line.size(); ++i)
+    for (size_t i = 0; i < line.size (); ++i)
         line[i] = -1.0f * (float) i;
     EXPECT_FALSE (fitDecayLine (line, 1000, -5, -8, 20).valid);
     const auto four = fitDecayLine (line, 1000, -5, -9, 20);
     ASSERT_TRUE (four.valid);
-    EXPECT_NEAR (four.decayMs, 60.0f, 1e-4f); // 1 dB per ms
-    EXPECT_FALSE (fitDecayLine (line, 1000, -5, -9, 7).valid); // fewer than 8 values
+    EXPECT_NEAR (four.decayMs, 60.0f, 1e-4f);                    // 1 dB per ms
+    EXPECT_FALSE (fitDecayLine (line, 1000, -5, -9, 7).valid);   // fewer than 8 values
     EXPECT_FALSE (fitDecayLine (line, 1000, -5, -30, 20).valid); // never reaches -30
 
     // A rising stretch is no decay.
@@ -99,7 +102,7 @@ TEST (DecayAnalysisTest, ClarityOfExponentialDecays)
     {
         SCOPED_TRACE (c.t60);
         const auto ir = exponential (c.t60, 2.0);
-        const auto f = computeClarity (ir.data(), size (ir), fs);
+        const auto f = computeClarity (ir.data (), size (ir), fs);
         EXPECT_NEAR (f.c50Db, c.c50, 0.02);
         EXPECT_NEAR (f.c80Db, c.c80, 0.02);
         EXPECT_NEAR (f.d50Pct, c.d50, 0.05);
@@ -110,10 +113,10 @@ TEST (DecayAnalysisTest, ClarityOfExponentialDecays)
 TEST (DecayAnalysisTest, BandDecaysOfDecayingNoise)
 {
     const auto ir = testsig::decayingNoise ((int) (1.2 * fs), fs, 0.6, 11);
-    const auto bands = computeBandDecays (ir.data(), size (ir), fs, size (ir));
-    ASSERT_EQ (bands.size(), 8u);
+    const auto bands = computeBandDecays (ir.data (), size (ir), fs, size (ir));
+    ASSERT_EQ (bands.size (), 8u);
     const float centres[] = {63, 125, 250, 500, 1000, 2000, 4000, 8000};
-    for (size_t i = 0; i < bands.size(); ++i)
+    for (size_t i = 0; i < bands.size (); ++i)
     {
         const auto& b = bands[i];
         SCOPED_TRACE (b.centreHz);
@@ -128,12 +131,12 @@ TEST (DecayAnalysisTest, BandDecaysOfDecayingNoise)
     }
 
     // 16 kHz: stops after 4000 Hz (0.45 * 16000 = 7200).
-    const auto low = computeBandDecays (ir.data(), size (ir), 16000.0, size (ir));
-    ASSERT_EQ (low.size(), 7u);
-    EXPECT_EQ (low.back().centreHz, 4000.0f);
+    const auto low = computeBandDecays (ir.data (), size (ir), 16000.0, size (ir));
+    ASSERT_EQ (low.size (), 7u);
+    EXPECT_EQ (low.back ().centreHz, 4000.0f);
 
-    EXPECT_TRUE (computeBandDecays (ir.data(), 31, fs, 31).empty());
-    EXPECT_EQ (computeBandDecays (ir.data(), 32, fs, 32).size(), 8u);
+    EXPECT_TRUE (computeBandDecays (ir.data (), 31, fs, 31).empty ());
+    EXPECT_EQ (computeBandDecays (ir.data (), 32, fs, 32).size (), 8u);
 }
 
 TEST (DecayAnalysisTest, StiOfDecayingNoiseFollowsTheClosedForm)
@@ -143,14 +146,14 @@ TEST (DecayAnalysisTest, StiOfDecayingNoiseFollowsTheClosedForm)
     {
         double t60, sti;
     };
-    for (const auto& c : {Case {0.3, 0.828}, Case {0.5, 0.736}, Case {0.8, 0.639}})
+    for (const auto& c : {Case{0.3, 0.828}, Case{0.5, 0.736}, Case{0.8, 0.639}})
     {
         const int count = (int) (std::max (0.8, 1.5 * c.t60) * fs);
         for (uint32_t seed : {1u, 2u, 3u})
         {
-            SCOPED_TRACE (testing::Message() << "T60 " << c.t60 << " seed " << seed);
+            SCOPED_TRACE (testing::Message () << "T60 " << c.t60 << " seed " << seed);
             const auto ir = testsig::decayingNoise (count, fs, c.t60, seed);
-            const auto r = computeSti (ir.data(), count, fs);
+            const auto r = computeSti (ir.data (), count, fs);
             EXPECT_NEAR (r.sti, c.sti, 0.03);
         }
     }
@@ -164,7 +167,7 @@ TEST (DecayAnalysisTest, StiOfAUnitImpulseDoesNotDependOnTheTailLength)
         SCOPED_TRACE (count);
         std::vector<float> ir ((size_t) count, 0.0f);
         ir[0] = 1.0f;
-        const auto r = computeSti (ir.data(), count, fs);
+        const auto r = computeSti (ir.data (), count, fs);
         EXPECT_NEAR (r.sti, 0.99f, 0.01f);
         EXPECT_STREQ (r.rating, "Excellent");
     }
@@ -175,22 +178,23 @@ TEST (DecayAnalysisTest, StiBandsFollowTheSampleRate)
     // An impulse plus a slowly decaying tone: the band holding the tone reads a low
     // index, every other band about 0.99. At 16 kHz the 4000 Hz band counts
     // (4000 * sqrt 2 < 8000) and the 8000 Hz band does not.
-    const auto withTone = [] (double rate, double hz) {
+    const auto withTone = [] (double rate, double hz)
+    {
         std::vector<float> ir ((size_t) rate);
-        for (size_t i = 0; i < ir.size(); ++i)
-            ir[i] = (float) (0.5 * std::sin (2.0 * testsig::pi * hz * (double) i / rate)
-                             * std::pow (10.0, -3.0 * (double) i / (2.0 * rate)));
+        for (size_t i = 0; i < ir.size (); ++i)
+            ir[i] = (float) (0.5 * std::sin (2.0 * testsig::pi * hz * (double) i / rate) *
+                             std::pow (10.0, -3.0 * (double) i / (2.0 * rate)));
         ir[0] += 1.0f;
         return ir;
     };
     const auto tone4k = withTone (16000.0, 4000.0);
     // The tone's band reads about 0.43, so counting it pulls the mean from 0.99 to
     // about 0.90 with six bands (16 kHz) and 0.91 with seven (48 kHz).
-    EXPECT_LT (computeSti (tone4k.data(), size (tone4k), 16000.0).sti, 0.93f);
+    EXPECT_LT (computeSti (tone4k.data (), size (tone4k), 16000.0).sti, 0.93f);
     const auto tone7k = withTone (16000.0, 7000.0);
-    EXPECT_GT (computeSti (tone7k.data(), size (tone7k), 16000.0).sti, 0.98f);
+    EXPECT_GT (computeSti (tone7k.data (), size (tone7k), 16000.0).sti, 0.98f);
     const auto tone7kAt48 = withTone (fs, 7000.0);
-    EXPECT_LT (computeSti (tone7kAt48.data(), size (tone7kAt48), fs).sti, 0.93f);
+    EXPECT_LT (computeSti (tone7kAt48.data (), size (tone7kAt48), fs).sti, 0.93f);
 }
 
 TEST (DecayAnalysisTest, StiRatingThresholds)
@@ -200,9 +204,8 @@ TEST (DecayAnalysisTest, StiRatingThresholds)
         double sti;
         const char* rating;
     };
-    const Case cases[] = {{1.0, "Excellent"}, {0.75, "Excellent"}, {0.7499, "Good"}, {0.6, "Good"},
-                          {0.5999, "Fair"},   {0.45, "Fair"},      {0.4499, "Poor"}, {0.3, "Poor"},
-                          {0.2999, "Bad"},    {0.0, "Bad"}};
+    const Case cases[] = {{1.0, "Excellent"}, {0.75, "Excellent"}, {0.7499, "Good"}, {0.6, "Good"},   {0.5999, "Fair"},
+                          {0.45, "Fair"},     {0.4499, "Poor"},    {0.3, "Poor"},    {0.2999, "Bad"}, {0.0, "Bad"}};
     for (const auto& c : cases)
         EXPECT_STREQ (stiRating (c.sti), c.rating) << c.sti;
 }
@@ -210,11 +213,11 @@ TEST (DecayAnalysisTest, StiRatingThresholds)
 TEST (DecayAnalysisTest, SilenceAndShortResponses)
 {
     const std::vector<float> zeros (48000, 0.0f);
-    const auto sti = computeSti (zeros.data(), 48000, fs);
+    const auto sti = computeSti (zeros.data (), 48000, fs);
     EXPECT_EQ (sti.sti, 0.0f);
     EXPECT_STREQ (sti.rating, "N/A");
 
-    const auto clarity = computeClarity (zeros.data(), 48000, fs);
+    const auto clarity = computeClarity (zeros.data (), 48000, fs);
     EXPECT_NEAR (clarity.c50Db, 0.0f, 1e-6f);
     EXPECT_NEAR (clarity.c80Db, 0.0f, 1e-6f);
     EXPECT_EQ (clarity.d50Pct, 0.0f);
@@ -222,19 +225,19 @@ TEST (DecayAnalysisTest, SilenceAndShortResponses)
 
     std::vector<float> impulse (64, 0.0f);
     impulse[0] = 1.0f;
-    EXPECT_STREQ (computeSti (impulse.data(), 63, fs).rating, "N/A");
-    EXPECT_STRNE (computeSti (impulse.data(), 64, fs).rating, "N/A");
+    EXPECT_STREQ (computeSti (impulse.data (), 63, fs).rating, "N/A");
+    EXPECT_STRNE (computeSti (impulse.data (), 64, fs).rating, "N/A");
 }
 
 TEST (DecayAnalysisTest, BadInputGivesInvalidResults)
 {
     const auto good = testsig::decayingNoise (9600, fs, 0.3, 5);
     auto withNaN = good;
-    withNaN[100] = std::numeric_limits<float>::quiet_NaN();
+    withNaN[100] = std::numeric_limits<float>::quiet_NaN ();
     auto withInf = good;
-    withInf[200] = -std::numeric_limits<float>::infinity();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
+    withInf[200] = -std::numeric_limits<float>::infinity ();
+    const double nan = std::numeric_limits<double>::quiet_NaN ();
+    const double inf = std::numeric_limits<double>::infinity ();
 
     struct Case
     {
@@ -245,25 +248,30 @@ TEST (DecayAnalysisTest, BadInputGivesInvalidResults)
         int maxCount;
     };
     const Case cases[] = {
-        {"null", nullptr, 9600, fs, 9600},          {"zero count", good.data(), 0, fs, 9600},
-        {"negative count", good.data(), -5, fs, 9600}, {"zero rate", good.data(), 9600, 0.0, 9600},
-        {"negative rate", good.data(), 9600, -fs, 9600}, {"NaN rate", good.data(), 9600, nan, 9600},
-        {"infinite rate", good.data(), 9600, inf, 9600}, {"NaN sample", withNaN.data(), 9600, fs, 9600},
-        {"infinite sample", withInf.data(), 9600, fs, 9600}, {"zero maxCount", good.data(), 9600, fs, 0},
-        {"negative maxCount", good.data(), 9600, fs, -1},
+        {"null", nullptr, 9600, fs, 9600},
+        {"zero count", good.data (), 0, fs, 9600},
+        {"negative count", good.data (), -5, fs, 9600},
+        {"zero rate", good.data (), 9600, 0.0, 9600},
+        {"negative rate", good.data (), 9600, -fs, 9600},
+        {"NaN rate", good.data (), 9600, nan, 9600},
+        {"infinite rate", good.data (), 9600, inf, 9600},
+        {"NaN sample", withNaN.data (), 9600, fs, 9600},
+        {"infinite sample", withInf.data (), 9600, fs, 9600},
+        {"zero maxCount", good.data (), 9600, fs, 0},
+        {"negative maxCount", good.data (), 9600, fs, -1},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const bool badResponse = c.ir == nullptr || c.count <= 0 || c.ir != good.data();
-        const bool badRate = ! (std::isfinite (c.rate) && c.rate > 0);
+        const bool badResponse = c.ir == nullptr || c.count <= 0 || c.ir != good.data ();
+        const bool badRate = !(std::isfinite (c.rate) && c.rate > 0);
 
         if (badResponse)
         {
-            EXPECT_TRUE (schroederDecayDb (c.ir, c.count).empty());
+            EXPECT_TRUE (schroederDecayDb (c.ir, c.count).empty ());
         }
 
-        const auto fit = fitDecayLine (schroederDecayDb (good.data(), 9600), c.rate, -5, -25, c.maxCount);
+        const auto fit = fitDecayLine (schroederDecayDb (good.data (), 9600), c.rate, -5, -25, c.maxCount);
         if (badRate || c.maxCount <= 0)
         {
             EXPECT_FALSE (fit.valid);
@@ -284,17 +292,17 @@ TEST (DecayAnalysisTest, BadInputGivesInvalidResults)
         }
         if (badResponse || badRate || c.maxCount <= 0)
         {
-            EXPECT_TRUE (computeBandDecays (c.ir, c.count, c.rate, c.maxCount).empty());
+            EXPECT_TRUE (computeBandDecays (c.ir, c.count, c.rate, c.maxCount).empty ());
         }
     }
 
     // Curves and limits for the fit alone.
-    auto curve = schroederDecayDb (good.data(), 9600);
+    auto curve = schroederDecayDb (good.data (), 9600);
     auto nanCurve = curve;
-    nanCurve[50] = std::numeric_limits<float>::quiet_NaN();
+    nanCurve[50] = std::numeric_limits<float>::quiet_NaN ();
     EXPECT_FALSE (fitDecayLine (nanCurve, fs, -5, -25, 9600).valid);
     EXPECT_FALSE (fitDecayLine ({}, fs, -5, -25, 9600).valid);
-    EXPECT_FALSE (fitDecayLine (curve, fs, std::numeric_limits<float>::quiet_NaN(), -25, 9600).valid);
-    EXPECT_FALSE (fitDecayLine (curve, fs, -5, std::numeric_limits<float>::quiet_NaN(), 9600).valid);
+    EXPECT_FALSE (fitDecayLine (curve, fs, std::numeric_limits<float>::quiet_NaN (), -25, 9600).valid);
+    EXPECT_FALSE (fitDecayLine (curve, fs, -5, std::numeric_limits<float>::quiet_NaN (), 9600).valid);
     EXPECT_TRUE (fitDecayLine (curve, fs, -5, -25, 9600).valid);
 }

@@ -7,8 +7,8 @@
 #include <limits>
 #include <type_traits>
 
-static_assert (std::is_copy_constructible_v<DistortionResult> && std::is_copy_assignable_v<DistortionResult>
-               && std::is_nothrow_move_constructible_v<DistortionResult>);
+static_assert (std::is_copy_constructible_v<DistortionResult> && std::is_copy_assignable_v<DistortionResult> &&
+               std::is_nothrow_move_constructible_v<DistortionResult>);
 
 namespace
 {
@@ -19,8 +19,8 @@ constexpr double pi = 3.14159265358979323846;
 std::vector<float> recordThrough (const LogSweep& s, const std::function<double (double)>& system)
 {
     const double L = s.durationSeconds / std::log (s.f2 / s.f1);
-    std::vector<float> rec (s.sweep.size() + (size_t) (0.25 * s.sampleRate), 0.0f);
-    for (size_t i = 0; i < s.sweep.size(); ++i)
+    std::vector<float> rec (s.sweep.size () + (size_t) (0.25 * s.sampleRate), 0.0f);
+    for (size_t i = 0; i < s.sweep.size (); ++i)
     {
         const double t = (double) i / s.sampleRate;
         rec[i] = (float) system (2.0 * pi * s.f1 * L * (std::exp (t / L) - 1.0));
@@ -37,7 +37,7 @@ DistortionResult measure (const LogSweep& s, const std::function<double (double)
 size_t nearest (const DistortionResult& r, double hz)
 {
     size_t best = 0;
-    for (size_t i = 1; i < r.freqs.size(); ++i)
+    for (size_t i = 1; i < r.freqs.size (); ++i)
         if (std::abs (std::log (r.freqs[i] / hz)) < std::abs (std::log (r.freqs[best] / hz)))
             best = i;
     return best;
@@ -53,15 +53,15 @@ TEST (HarmonicAnalysisTest, OneSecondSweepAnalysisGrid)
     ASSERT_TRUE (r.valid);
     EXPECT_FALSE (r.insufficient);
     // K = 24 Hz, U = 4000 Hz, n = 88: 89 frequencies, all kept for a clean loopback.
-    ASSERT_EQ (r.freqs.size(), 89u);
-    EXPECT_NEAR (r.freqs.front(), 24.0f, 1e-3f);
-    EXPECT_NEAR (r.freqs.back(), 4000.0f, 0.05f);
-    EXPECT_FLOAT_EQ (r.firstHz, r.freqs.front());
-    EXPECT_FLOAT_EQ (r.lastHz, r.freqs.back());
+    ASSERT_EQ (r.freqs.size (), 89u);
+    EXPECT_NEAR (r.freqs.front (), 24.0f, 1e-3f);
+    EXPECT_NEAR (r.freqs.back (), 4000.0f, 0.05f);
+    EXPECT_FLOAT_EQ (r.firstHz, r.freqs.front ());
+    EXPECT_FLOAT_EQ (r.lastHz, r.freqs.back ());
     EXPECT_FLOAT_EQ (r.bandStartHz, 24.0f);
     for (const auto* v : {&r.thdPct, &r.h2Pct, &r.h3Pct, &r.h4Pct, &r.h5Pct, &r.rubBuzzPct})
-        EXPECT_EQ (v->size(), r.freqs.size());
-    for (size_t i = 1; i < r.freqs.size(); ++i)
+        EXPECT_EQ (v->size (), r.freqs.size ());
+    for (size_t i = 1; i < r.freqs.size (); ++i)
         EXPECT_GT (r.freqs[i], r.freqs[i - 1]);
 }
 
@@ -74,9 +74,20 @@ TEST (HarmonicAnalysisTest, KnownHarmonicsComeBackAtTheirLevels)
         double h2, h3;
     };
     const Case cases[] = {
-        {"x + 0.1 x^2", [] (double p) { const double x = std::sin (p); return x + 0.1 * x * x; }, 5.0, 0.0},
-        {"x + 0.1 x^3", [] (double p) { const double x = std::sin (p); return x + 0.1 * x * x * x; }, 0.0,
-         100.0 * 0.025 / 1.075},
+        {"x + 0.1 x^2",
+         [] (double p)
+         {
+             const double x = std::sin (p);
+             return x + 0.1 * x * x;
+         },
+         5.0, 0.0},
+        {"x + 0.1 x^3",
+         [] (double p)
+         {
+             const double x = std::sin (p);
+             return x + 0.1 * x * x * x;
+         },
+         0.0, 100.0 * 0.025 / 1.075},
         {"3 % H2 + 1 % H3", [] (double p) { return std::sin (p) + 0.03 * std::sin (2 * p) + 0.01 * std::sin (3 * p); },
          3.0, 1.0},
     };
@@ -87,7 +98,7 @@ TEST (HarmonicAnalysisTest, KnownHarmonicsComeBackAtTheirLevels)
         ASSERT_TRUE (r.valid) << c.name;
         for (double hz : readFreqs)
         {
-            SCOPED_TRACE (testing::Message() << c.name << " at " << hz << " Hz");
+            SCOPED_TRACE (testing::Message () << c.name << " at " << hz << " Hz");
             const size_t i = nearest (r, hz);
             EXPECT_NEAR (r.h2Pct[i], c.h2, 0.05);
             EXPECT_NEAR (r.h3Pct[i], c.h3, 0.05);
@@ -108,11 +119,11 @@ TEST (HarmonicAnalysisTest, CleanLoopbackDistortionFloor)
     for (double hz : readFreqs)
         EXPECT_LT (r.thdPct[nearest (r, hz)], 0.02f) << hz;
 
-    EXPECT_NEAR (r.thdPct.front(), 5.8f, 0.3f); // at 24 Hz
+    EXPECT_NEAR (r.thdPct.front (), 5.8f, 0.3f); // at 24 Hz
     // The floor falls below 0.15 % by 40 Hz; above that only the aliasing spots
     // remain (0.66 % THD near 785 Hz, 0.87 % Rub & Buzz near 195 Hz).
     float worstAbove40 = 0.0f, worstRub = 0.0f;
-    for (size_t i = 0; i < r.freqs.size(); ++i)
+    for (size_t i = 0; i < r.freqs.size (); ++i)
     {
         if (r.freqs[i] > 40.0f)
             worstAbove40 = std::max (worstAbove40, r.thdPct[i]);
@@ -123,7 +134,7 @@ TEST (HarmonicAnalysisTest, CleanLoopbackDistortionFloor)
     EXPECT_GT (worstRub, 0.7f);
     EXPECT_LT (worstRub, 0.95f);
     EXPECT_FLOAT_EQ (r.worstThdHz, 24.0f);
-    EXPECT_NEAR (r.worstThdPct, r.thdPct.front(), 1e-6f);
+    EXPECT_NEAR (r.worstThdPct, r.thdPct.front (), 1e-6f);
     EXPECT_LT (r.noiseFloorPct, 1.0f);
 }
 
@@ -133,9 +144,9 @@ TEST (HarmonicAnalysisTest, PercentagesAboveHundredNeverBecomeTheWorst)
     // largest impulse. Only the spots where the floor pulls THD to 100 % or less
     // may become the worst value.
     const auto s = makeLogSweep (48000, 1000, 20, 20000);
-    const auto r = measure (s, [] (double p) {
-        return std::sin (p) + 0.6 * (std::sin (2 * p) + std::sin (3 * p) + std::sin (4 * p) + std::sin (5 * p));
-    });
+    const auto r = measure (
+        s, [] (double p)
+        { return std::sin (p) + 0.6 * (std::sin (2 * p) + std::sin (3 * p) + std::sin (4 * p) + std::sin (5 * p)); });
     ASSERT_TRUE (r.valid);
     EXPECT_NEAR (r.thdPct[nearest (r, 1000.0)], 120.0f, 0.5f);
     float maxThd = 0.0f, maxAtMost100 = 0.0f;
@@ -163,8 +174,8 @@ TEST (HarmonicAnalysisTest, PeakTooEarlyForHarmonicsGivesZeros)
     imp.valid = true;
     const auto r = analyzeHarmonics (imp, s);
     ASSERT_TRUE (r.valid);
-    EXPECT_EQ (r.freqs.size(), 89u);
-    for (size_t i = 0; i < r.freqs.size(); ++i)
+    EXPECT_EQ (r.freqs.size (), 89u);
+    for (size_t i = 0; i < r.freqs.size (); ++i)
     {
         EXPECT_EQ (r.thdPct[i], 0.0f);
         EXPECT_EQ (r.rubBuzzPct[i], 0.0f);
@@ -175,10 +186,12 @@ TEST (HarmonicAnalysisTest, PeakTooEarlyForHarmonicsGivesZeros)
 TEST (HarmonicAnalysisTest, PeakBetweenHarmonicsFiveAndSixLeavesRubAndBuzzEmpty)
 {
     const auto s = makeLogSweep (48000, 1000, 20, 20000);
-    auto full = deconvolveSweep (recordThrough (s, [] (double p) {
-                                     const double x = std::sin (p);
-                                     return x + 0.05 * std::pow (x, 7);
-                                 }),
+    auto full = deconvolveSweep (recordThrough (s,
+                                                [] (double p)
+                                                {
+                                                    const double x = std::sin (p);
+                                                    return x + 0.05 * std::pow (x, 7);
+                                                }),
                                  s);
     ASSERT_TRUE (full.valid);
     const auto withAll = analyzeHarmonics (full, s);
@@ -189,7 +202,7 @@ TEST (HarmonicAnalysisTest, PeakBetweenHarmonicsFiveAndSixLeavesRubAndBuzzEmpty)
     const double L = 1.0 / std::log (1000.0);
     const int keep = (int) std::lround (std::log (5.0) * L * 48000) + 1267 + 100;
     SweepImpulse cut = full;
-    cut.ir.erase (cut.ir.begin(), cut.ir.begin() + (full.peakIndex - keep));
+    cut.ir.erase (cut.ir.begin (), cut.ir.begin () + (full.peakIndex - keep));
     cut.peakIndex = keep;
     const auto r = analyzeHarmonics (cut, s);
     ASSERT_TRUE (r.valid);
@@ -205,13 +218,13 @@ TEST (HarmonicAnalysisTest, TopLimitFollowsNyquistAndNarrowBandsGiveNothing)
     const auto s32 = makeLogSweep (32000, 1000, 20, 20000);
     const auto r = measure (s32, [] (double phi) { return std::sin (phi); });
     ASSERT_TRUE (r.valid);
-    EXPECT_NEAR (r.freqs.back(), 3200.0f, 0.05f);
+    EXPECT_NEAR (r.freqs.back (), 3200.0f, 0.05f);
 
     const auto narrow = makeLogSweep (48000, 1000, 20, 120);
     const auto n = measure (narrow, [] (double phi) { return std::sin (phi); });
     EXPECT_FALSE (n.valid);
     EXPECT_FALSE (n.insufficient);
-    EXPECT_TRUE (n.freqs.empty());
+    EXPECT_TRUE (n.freqs.empty ());
 }
 
 TEST (HarmonicAnalysisTest, SegmentSpectrumAndBinReading)
@@ -222,15 +235,15 @@ TEST (HarmonicAnalysisTest, SegmentSpectrumAndBinReading)
     imp.valid = true;
     // Odd excerpt length 201 centred on the impulse: the window is 1 there.
     const auto spec = segmentSpectrum (imp, 500, 100, 256);
-    ASSERT_EQ (spec.size(), 129u);
+    ASSERT_EQ (spec.size (), 129u);
     for (auto v : spec)
-        EXPECT_NEAR (v, 1.0f, 1e-3f); // |e^{-j w 100}| * w(100) where w(100) is about 1
-    EXPECT_TRUE (segmentSpectrum (imp, 0, 8, 256).empty());   // 8 samples
-    EXPECT_FALSE (segmentSpectrum (imp, 0, 9, 256).empty());  // 9 samples
-    EXPECT_TRUE (segmentSpectrum (imp, 998, 5, 256).empty()); // clipped at the end: 7 samples
-    EXPECT_TRUE (segmentSpectrum (imp, 500, 100, 0).empty());
-    EXPECT_TRUE (segmentSpectrum (imp, 500, 100, 300).empty()); // not a power of two
-    EXPECT_TRUE (segmentSpectrum (SweepImpulse {}, 500, 100, 256).empty());
+        EXPECT_NEAR (v, 1.0f, 1e-3f);                          // |e^{-j w 100}| * w(100) where w(100) is about 1
+    EXPECT_TRUE (segmentSpectrum (imp, 0, 8, 256).empty ());   // 8 samples
+    EXPECT_FALSE (segmentSpectrum (imp, 0, 9, 256).empty ());  // 9 samples
+    EXPECT_TRUE (segmentSpectrum (imp, 998, 5, 256).empty ()); // clipped at the end: 7 samples
+    EXPECT_TRUE (segmentSpectrum (imp, 500, 100, 0).empty ());
+    EXPECT_TRUE (segmentSpectrum (imp, 500, 100, 300).empty ()); // not a power of two
+    EXPECT_TRUE (segmentSpectrum (SweepImpulse{}, 500, 100, 256).empty ());
 
     const std::vector<float> s = {9, 1, 2, 5, 3};
     struct Case
@@ -239,8 +252,9 @@ TEST (HarmonicAnalysisTest, SegmentSpectrumAndBinReading)
         float expected;
     };
     const Case cases[] = {
-        {10, 10, 2}, {15, 10, 2}, {25, 10, 5}, {30, 10, 5}, {9.99, 10, 0}, {40, 10, 0}, {10, 0, 0}, {10, -1, 0},
-        {std::numeric_limits<double>::quiet_NaN(), 10, 0},
+        {10, 10, 2}, {15, 10, 2},   {25, 10, 5},
+        {30, 10, 5}, {9.99, 10, 0}, {40, 10, 0},
+        {10, 0, 0},  {10, -1, 0},   {std::numeric_limits<double>::quiet_NaN (), 10, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ (spectrumValueAt (s, c.hz, c.binHz), c.expected) << c.hz << " " << c.binHz;
@@ -256,17 +270,17 @@ TEST (HarmonicAnalysisTest, BadInputGivesTheDefaultResult)
     auto invalid = good;
     invalid.valid = false;
     auto empty = good;
-    empty.ir.clear();
+    empty.ir.clear ();
     auto negativePeak = good;
     negativePeak.peakIndex = -1;
     auto pastEnd = good;
-    pastEnd.peakIndex = (int) good.ir.size();
+    pastEnd.peakIndex = (int) good.ir.size ();
     auto nanIr = good;
-    nanIr.ir[100] = std::numeric_limits<float>::quiet_NaN();
+    nanIr.ir[100] = std::numeric_limits<float>::quiet_NaN ();
     auto zeroRate = s;
     zeroRate.sampleRate = 0;
     auto nanRate = s;
-    nanRate.sampleRate = std::numeric_limits<double>::quiet_NaN();
+    nanRate.sampleRate = std::numeric_limits<double>::quiet_NaN ();
     auto zeroDuration = s;
     zeroDuration.durationSeconds = 0;
     auto zeroF1 = s;
@@ -274,7 +288,7 @@ TEST (HarmonicAnalysisTest, BadInputGivesTheDefaultResult)
     auto equalF = s;
     equalF.f2 = equalF.f1;
     auto infF2 = s;
-    infF2.f2 = std::numeric_limits<double>::infinity();
+    infF2.f2 = std::numeric_limits<double>::infinity ();
 
     struct Case
     {
@@ -283,10 +297,17 @@ TEST (HarmonicAnalysisTest, BadInputGivesTheDefaultResult)
         LogSweep sweep;
     };
     const Case cases[] = {
-        {"invalid impulse", invalid, s}, {"empty ir", empty, s},        {"negative peak", negativePeak, s},
-        {"peak past end", pastEnd, s},   {"NaN in ir", nanIr, s},        {"zero rate", good, zeroRate},
-        {"NaN rate", good, nanRate},     {"zero duration", good, zeroDuration}, {"zero f1", good, zeroF1},
-        {"f2 = f1", good, equalF},       {"infinite f2", good, infF2},
+        {"invalid impulse", invalid, s},
+        {"empty ir", empty, s},
+        {"negative peak", negativePeak, s},
+        {"peak past end", pastEnd, s},
+        {"NaN in ir", nanIr, s},
+        {"zero rate", good, zeroRate},
+        {"NaN rate", good, nanRate},
+        {"zero duration", good, zeroDuration},
+        {"zero f1", good, zeroF1},
+        {"f2 = f1", good, equalF},
+        {"infinite f2", good, infF2},
     };
     for (const auto& c : cases)
     {
@@ -294,8 +315,8 @@ TEST (HarmonicAnalysisTest, BadInputGivesTheDefaultResult)
         const auto r = analyzeHarmonics (c.imp, c.sweep);
         EXPECT_FALSE (r.valid);
         EXPECT_FALSE (r.insufficient);
-        EXPECT_TRUE (r.freqs.empty());
-        EXPECT_TRUE (r.thdPct.empty());
+        EXPECT_TRUE (r.freqs.empty ());
+        EXPECT_TRUE (r.thdPct.empty ());
         EXPECT_EQ (r.worstThdPct, 0.0f);
         EXPECT_EQ (r.noiseFloorPct, 0.0f);
     }

@@ -12,7 +12,7 @@ namespace
 std::vector<float> sweepThenSilence (const LogSweep& s, int silence)
 {
     auto rec = s.sweep;
-    rec.resize (rec.size() + (size_t) silence, 0.0f);
+    rec.resize (rec.size () + (size_t) silence, 0.0f);
     return rec;
 }
 } // namespace
@@ -20,8 +20,8 @@ std::vector<float> sweepThenSilence (const LogSweep& s, int silence)
 TEST (LogSweepTest, OneSecondSweepHasItsLengthAndTimeConstant)
 {
     const auto s = makeLogSweep (48000, 1000, 20, 20000);
-    ASSERT_EQ (s.sweep.size(), 48000u);
-    ASSERT_EQ (s.inverse.size(), 48000u);
+    ASSERT_EQ (s.sweep.size (), 48000u);
+    ASSERT_EQ (s.inverse.size (), 48000u);
     EXPECT_DOUBLE_EQ (s.durationSeconds, 1.0);
     EXPECT_DOUBLE_EQ (s.sampleRate, 48000.0);
     EXPECT_DOUBLE_EQ (s.f1, 20.0);
@@ -53,9 +53,9 @@ TEST (LogSweepTest, ShortDurationsKeepTheMinimumLengthAndNoNaN)
     {
         SCOPED_TRACE (ms);
         const auto s = makeLogSweep (48000, ms, 20, 20000);
-        ASSERT_EQ (s.sweep.size(), ms == 0 ? 16u : 48u);
+        ASSERT_EQ (s.sweep.size (), ms == 0 ? 16u : 48u);
         EXPECT_DOUBLE_EQ (s.durationSeconds, ms / 1000.0);
-        for (size_t i = 0; i < s.sweep.size(); ++i)
+        for (size_t i = 0; i < s.sweep.size (); ++i)
         {
             EXPECT_TRUE (std::isfinite (s.sweep[i])) << i;
             EXPECT_TRUE (std::isfinite (s.inverse[i])) << i;
@@ -72,7 +72,7 @@ TEST (LogSweepTest, SweepFollowedBySilencePeaksAtLastSweepSample)
     const auto s = makeLogSweep (48000, 1000, 20, 20000);
     const auto imp = deconvolveSweep (sweepThenSilence (s, 12000), s);
     ASSERT_TRUE (imp.valid);
-    EXPECT_EQ (imp.ir.size(), 131072u); // 60000 + 48000 - 1 -> 2^17
+    EXPECT_EQ (imp.ir.size (), 131072u); // 60000 + 48000 - 1 -> 2^17
     EXPECT_EQ (imp.peakIndex, 47999);
     EXPECT_NEAR (imp.refinedPeak, 47999.0f, 0.01f);
     EXPECT_DOUBLE_EQ (imp.sampleRate, 48000.0);
@@ -116,10 +116,10 @@ TEST (LogSweepTest, RecordingLengthLimits)
     auto exact = s.sweep;
     EXPECT_TRUE (deconvolveSweep (exact, s).valid);
     auto shortRec = s.sweep;
-    shortRec.pop_back();
+    shortRec.pop_back ();
     const auto bad = deconvolveSweep (shortRec, s);
     EXPECT_FALSE (bad.valid);
-    EXPECT_TRUE (bad.ir.empty());
+    EXPECT_TRUE (bad.ir.empty ());
     EXPECT_EQ (bad.peakIndex, 0);
     EXPECT_EQ (bad.refinedPeak, 0.0f);
 }
@@ -132,7 +132,8 @@ TEST (LogSweepTest, EqualLargestMagnitudesPickTheEarlierAndSkipRefinement)
     s.sweep = {1.0f};
     s.inverse = {1.0f};
     s.sampleRate = 44100;
-    auto rec = [] (std::initializer_list<std::pair<int, float>> taps) {
+    auto rec = [] (std::initializer_list<std::pair<int, float>> taps)
+    {
         std::vector<float> r (16, 0.0f);
         for (auto [i, v] : taps)
             r[(size_t) i] = v;
@@ -141,14 +142,14 @@ TEST (LogSweepTest, EqualLargestMagnitudesPickTheEarlierAndSkipRefinement)
     // Two samples: only the DC bin survives, so both come back exactly equal.
     const auto tie = deconvolveSweep ({0.2f, 0.6f}, s);
     ASSERT_TRUE (tie.valid);
-    ASSERT_EQ (tie.ir.size(), 2u);
+    ASSERT_EQ (tie.ir.size (), 2u);
     EXPECT_EQ (tie.ir[0], tie.ir[1]);
     EXPECT_EQ (tie.peakIndex, 0);
     EXPECT_DOUBLE_EQ (tie.sampleRate, 44100.0);
 
     const auto imp = deconvolveSweep (rec ({{5, 0.5f}, {9, -0.3f}}), s);
     ASSERT_TRUE (imp.valid);
-    ASSERT_EQ (imp.ir.size(), 16u);
+    ASSERT_EQ (imp.ir.size (), 16u);
     EXPECT_EQ (imp.peakIndex, 5);
 
     // Equal neighbours on both sides: d = 0, no refinement.
@@ -165,15 +166,15 @@ TEST (LogSweepTest, EqualLargestMagnitudesPickTheEarlierAndSkipRefinement)
 TEST (LogSweepTest, SilenceGivesAValidImpulse)
 {
     const auto s = makeLogSweep (48000, 500, 20, 20000);
-    const auto imp = deconvolveSweep (std::vector<float> (s.sweep.size(), 0.0f), s);
+    const auto imp = deconvolveSweep (std::vector<float> (s.sweep.size (), 0.0f), s);
     EXPECT_TRUE (imp.valid);
     EXPECT_EQ (imp.peakIndex, 0);
 }
 
 TEST (LogSweepTest, BadArgumentsGiveAnEmptySweep)
 {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN ();
+    const double inf = std::numeric_limits<double>::infinity ();
     struct Case
     {
         double fs;
@@ -181,16 +182,16 @@ TEST (LogSweepTest, BadArgumentsGiveAnEmptySweep)
         double f1, f2;
     };
     const Case cases[] = {
-        {0, 1000, 20, 20000},   {-48000, 1000, 20, 20000}, {nan, 1000, 20, 20000}, {inf, 1000, 20, 20000},
+        {0, 1000, 20, 20000},   {-48000, 1000, 20, 20000}, {nan, 1000, 20, 20000},    {inf, 1000, 20, 20000},
         {48000, -1, 20, 20000}, {48000, 1000, 0, 20000},   {48000, 1000, -20, 20000}, {48000, 1000, 20, 20},
         {48000, 1000, 20, 10},  {48000, 1000, nan, 20000}, {48000, 1000, 20, inf},    {48000, 2000000000, 20, 20000},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.fs << " " << c.ms << " " << c.f1 << " " << c.f2);
+        SCOPED_TRACE (testing::Message () << c.fs << " " << c.ms << " " << c.f1 << " " << c.f2);
         const auto s = makeLogSweep (c.fs, c.ms, c.f1, c.f2);
-        EXPECT_TRUE (s.sweep.empty());
-        EXPECT_TRUE (s.inverse.empty());
+        EXPECT_TRUE (s.sweep.empty ());
+        EXPECT_TRUE (s.inverse.empty ());
         EXPECT_FALSE (deconvolveSweep (std::vector<float> (100, 0.0f), s).valid);
     }
 }
@@ -199,20 +200,20 @@ TEST (LogSweepTest, BadRecordingsOrSweepsGiveAnInvalidImpulse)
 {
     const auto good = makeLogSweep (48000, 100, 20, 20000);
     auto rec = good.sweep;
-    rec.resize (rec.size() + 100, 0.0f);
+    rec.resize (rec.size () + 100, 0.0f);
 
     auto withNaN = rec;
-    withNaN[10] = std::numeric_limits<float>::quiet_NaN();
+    withNaN[10] = std::numeric_limits<float>::quiet_NaN ();
     auto withInf = rec;
-    withInf[20] = std::numeric_limits<float>::infinity();
+    withInf[20] = std::numeric_limits<float>::infinity ();
     auto mismatched = good;
-    mismatched.inverse.pop_back();
+    mismatched.inverse.pop_back ();
     auto noInverse = good;
-    noInverse.inverse.clear();
+    noInverse.inverse.clear ();
     auto zeroRate = good;
     zeroRate.sampleRate = 0;
     auto nanRate = good;
-    nanRate.sampleRate = std::numeric_limits<double>::quiet_NaN();
+    nanRate.sampleRate = std::numeric_limits<double>::quiet_NaN ();
 
     struct Case
     {
@@ -221,16 +222,16 @@ TEST (LogSweepTest, BadRecordingsOrSweepsGiveAnInvalidImpulse)
         LogSweep sweep;
     };
     const Case cases[] = {
-        {"empty recording", {}, good}, {"NaN sample", withNaN, good},          {"infinite sample", withInf, good},
-        {"mismatched", rec, mismatched}, {"no inverse", rec, noInverse},       {"zero rate", rec, zeroRate},
-        {"NaN rate", rec, nanRate},      {"empty sweep", {}, LogSweep {}},
+        {"empty recording", {}, good},   {"NaN sample", withNaN, good},   {"infinite sample", withInf, good},
+        {"mismatched", rec, mismatched}, {"no inverse", rec, noInverse},  {"zero rate", rec, zeroRate},
+        {"NaN rate", rec, nanRate},      {"empty sweep", {}, LogSweep{}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto imp = deconvolveSweep (c.recording, c.sweep);
         EXPECT_FALSE (imp.valid);
-        EXPECT_TRUE (imp.ir.empty());
+        EXPECT_TRUE (imp.ir.empty ());
         EXPECT_EQ (imp.peakIndex, 0);
     }
 }

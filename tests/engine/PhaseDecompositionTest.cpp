@@ -13,7 +13,10 @@ namespace
 constexpr int bins = 8193;
 constexpr double fs = 48000.0;
 
-double binHz (int k) { return k * fs / (2.0 * (bins - 1)); }
+double binHz (int k)
+{
+    return k * fs / (2.0 * (bins - 1));
+}
 
 struct Curves
 {
@@ -51,9 +54,9 @@ double angleDiffDeg (double a, double b)
 double worstPhaseError (const Curves& c, double f0, double f1)
 {
     const auto minPhase = computeMinimumPhase (c.magDb);
-    EXPECT_EQ (minPhase.size(), c.magDb.size());
+    EXPECT_EQ (minPhase.size (), c.magDb.size ());
     double worst = 0.0;
-    for (int k = 0; k < bins && k < (int) minPhase.size(); ++k)
+    for (int k = 0; k < bins && k < (int) minPhase.size (); ++k)
         if (binHz (k) >= f0 && binHz (k) <= f1)
             worst = std::max (worst, angleDiffDeg (minPhase[(size_t) k] * 180.0 / testsig::pi, c.phaseDeg[(size_t) k]));
     return worst;
@@ -68,7 +71,8 @@ TEST (PhaseDecompositionTest, MinimumPhaseOfMinimumPhaseFiltersIsTheirPhase)
     // 4th-order Butterworth low-pass at 2 kHz: two sections, Q = 1 / (2 cos((2k + 1) pi / 8)).
     // Its zero at Nyquist sits on the -320 dB floor; that single-bin notch costs
     // about 0.4 degrees at 20 kHz and less further down.
-    const auto butterworth = responseOf ({testsig::rbjLowPass (fs, 2000, 0.54119610), testsig::rbjLowPass (fs, 2000, 1.30656296)});
+    const auto butterworth =
+        responseOf ({testsig::rbjLowPass (fs, 2000, 0.54119610), testsig::rbjLowPass (fs, 2000, 1.30656296)});
     EXPECT_LT (worstPhaseError (butterworth, 20, 20000), 0.5);
 }
 
@@ -81,18 +85,18 @@ TEST (PhaseDecompositionTest, PureDelayIsFoundInTheExcessPhase)
 
     const auto r = computePhaseDecomposition (c.magDb, c.phaseDeg, fs);
     ASSERT_TRUE (r.valid);
-    ASSERT_EQ (r.minPhaseDeg.size(), (size_t) bins);
-    ASSERT_EQ (r.excessPhaseDeg.size(), (size_t) bins);
-    ASSERT_EQ (r.excessGroupDelayMs.size(), (size_t) bins);
+    ASSERT_EQ (r.minPhaseDeg.size (), (size_t) bins);
+    ASSERT_EQ (r.excessPhaseDeg.size (), (size_t) bins);
+    ASSERT_EQ (r.excessGroupDelayMs.size (), (size_t) bins);
     EXPECT_NEAR (r.delayMs, 2.5f, 0.005f);
     for (int k = 100; k < bins - 100; k += 37)
         EXPECT_NEAR (r.excessGroupDelayMs[(size_t) k], 2.5f, 0.02f) << k << " " << binHz (k);
 
     // The median is taken over bins 69 .. 1706 (200 Hz to 5 kHz), the upper one for an even count.
-    std::vector<float> band (r.excessGroupDelayMs.begin() + 69, r.excessGroupDelayMs.begin() + 1707);
-    std::sort (band.begin(), band.end());
-    EXPECT_EQ (r.delayMs, band[band.size() / 2]);
-    for (size_t i = 0; i < r.minPhaseDeg.size(); ++i)
+    std::vector<float> band (r.excessGroupDelayMs.begin () + 69, r.excessGroupDelayMs.begin () + 1707);
+    std::sort (band.begin (), band.end ());
+    EXPECT_EQ (r.delayMs, band[band.size () / 2]);
+    for (size_t i = 0; i < r.minPhaseDeg.size (); ++i)
     {
         EXPECT_GE (r.minPhaseDeg[i], -180.0f);
         EXPECT_LT (r.minPhaseDeg[i], 180.0f);
@@ -105,7 +109,7 @@ TEST (PhaseDecompositionTest, FlatMagnitudeHasZeroMinimumPhase)
 {
     const std::vector<float> flat (bins, -12.0f);
     const auto minPhase = computeMinimumPhase (flat);
-    ASSERT_EQ (minPhase.size(), (size_t) bins);
+    ASSERT_EQ (minPhase.size (), (size_t) bins);
     for (auto v : minPhase)
         EXPECT_NEAR (v, 0.0f, 1e-6f);
 
@@ -124,11 +128,11 @@ TEST (PhaseDecompositionTest, FlatMagnitudeHasZeroMinimumPhase)
 TEST (PhaseDecompositionTest, NonFiniteBinsCountAsTheFloor)
 {
     auto c = responseOf ({testsig::rbjPeaking (fs, 1000, 1.0, 6.0)});
-    c.magDb[0] = -std::numeric_limits<float>::infinity();
-    c.magDb[5] = std::numeric_limits<float>::quiet_NaN();
+    c.magDb[0] = -std::numeric_limits<float>::infinity ();
+    c.magDb[5] = std::numeric_limits<float>::quiet_NaN ();
     const auto r = computePhaseDecomposition (c.magDb, c.phaseDeg, fs);
     ASSERT_TRUE (r.valid);
-    for (size_t i = 0; i < r.minPhaseDeg.size(); ++i)
+    for (size_t i = 0; i < r.minPhaseDeg.size (); ++i)
     {
         ASSERT_TRUE (std::isfinite (r.minPhaseDeg[i])) << i;
         ASSERT_TRUE (std::isfinite (r.excessPhaseDeg[i])) << i;
@@ -139,8 +143,8 @@ TEST (PhaseDecompositionTest, NonFiniteBinsCountAsTheFloor)
 
 TEST (PhaseDecompositionTest, BadInputIsInvalid)
 {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN ();
+    const float inf = std::numeric_limits<float>::infinity ();
     const std::vector<float> eight (8, 0.0f);
     struct Case
     {
@@ -154,8 +158,8 @@ TEST (PhaseDecompositionTest, BadInputIsInvalid)
         {"lengths differ", eight, std::vector<float> (9, 0.0f), fs},
         {"zero rate", eight, eight, 0.0},
         {"negative rate", eight, eight, -48000.0},
-        {"NaN rate", eight, eight, std::numeric_limits<double>::quiet_NaN()},
-        {"infinite rate", eight, eight, std::numeric_limits<double>::infinity()},
+        {"NaN rate", eight, eight, std::numeric_limits<double>::quiet_NaN ()},
+        {"infinite rate", eight, eight, std::numeric_limits<double>::infinity ()},
         {"no finite magnitude", std::vector<float> (8, nan), eight, fs},
         {"all -inf magnitude", std::vector<float> (8, -inf), eight, fs},
         {"NaN phase", eight, {0, 0, 0, nan, 0, 0, 0, 0}, fs},
@@ -165,14 +169,14 @@ TEST (PhaseDecompositionTest, BadInputIsInvalid)
         SCOPED_TRACE (c.name);
         const auto r = computePhaseDecomposition (c.mag, c.phase, c.rate);
         EXPECT_FALSE (r.valid);
-        EXPECT_TRUE (r.minPhaseDeg.empty());
-        EXPECT_TRUE (r.excessPhaseDeg.empty());
-        EXPECT_TRUE (r.excessGroupDelayMs.empty());
+        EXPECT_TRUE (r.minPhaseDeg.empty ());
+        EXPECT_TRUE (r.excessPhaseDeg.empty ());
+        EXPECT_TRUE (r.excessGroupDelayMs.empty ());
         EXPECT_EQ (r.delayMs, 0.0f);
     }
-    EXPECT_TRUE (computeMinimumPhase ({}).empty());
-    EXPECT_TRUE (computeMinimumPhase ({0, 0, 0}).empty());
-    EXPECT_EQ (computeMinimumPhase ({0, 0, 0, 0}).size(), 4u);
-    EXPECT_TRUE (computeMinimumPhase ({nan, inf, -inf, nan}).empty());
+    EXPECT_TRUE (computeMinimumPhase ({}).empty ());
+    EXPECT_TRUE (computeMinimumPhase ({0, 0, 0}).empty ());
+    EXPECT_EQ (computeMinimumPhase ({0, 0, 0, 0}).size (), 4u);
+    EXPECT_TRUE (computeMinimumPhase ({nan, inf, -inf, nan}).empty ());
     EXPECT_EQ (computePhaseDecomposition (eight, eight, fs).valid, true);
 }
