@@ -1,0 +1,33 @@
+#pragma once
+// Helpers for GUI tests: pump the message loop, render a component and probe
+// its pixels, and save screenshots to the test-output folder.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace testgui
+{
+// Runs the message loop for about ms milliseconds.
+void pump (int ms);
+
+// The component rendered at scale 1 into an ARGB image of its own size.
+juce::Image render (juce::Component& c);
+
+// True when every channel of a and b differs by at most tolerance.
+bool near (juce::Colour a, juce::Colour b, int tolerance = 2);
+
+// The colour c drawn over an opaque background at c's alpha.
+juce::Colour over (juce::Colour background, juce::Colour c);
+
+// Writes the image as PNG into VYR_TEST_OUTPUT_DIR; returns the file.
+juce::File saveScreenshot (const juce::Image& image, const juce::String& name);
+
+// The first child (depth-first) that is a juce::Button with this text.
+juce::Button* findButton (juce::Component& root, const juce::String& text);
+
+// Counts pixels that differ from the background by more than tolerance.
+int countInk (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background, int tolerance = 24);
+} // namespace testgui
+
+#define VYR_EXPECT_COLOUR(actual, expected, tol)                                                                       \
+    EXPECT_TRUE (testgui::near ((actual), (expected), (tol)))                                                         \
+        << "got " << (actual).toDisplayString (true) << " expected " << (expected).toDisplayString (true)
