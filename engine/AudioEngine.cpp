@@ -1,9 +1,24 @@
 #include "engine/AudioEngine.h"
 
-void AudioEngine::SpectrumAnalyzerDeleter::operator() (SpectrumAnalyzer*) const noexcept {}
+
+#include <algorithm>
+
+namespace
+{
+// White source of the engine's pink noise: one per process, randomly seeded on first use,
+// used only by the engines' audio callbacks.
+juce::Random& engineWhiteSource()
+{
+    static juce::Random source;
+    return source;
+}
+} // namespace
 
 AudioEngine::AudioEngine()
 {
+    outputAnalyzer = std::make_unique<SpectrumAnalyzer> (16384);
+    micAnalyzer = std::make_unique<SpectrumAnalyzer> (16384);
+
     liveAnalyzer = createTransferFunctionAnalyzer();
     auto settings = liveAnalyzer->getSettings();
     settings.fftOrder = 14;
@@ -24,6 +39,8 @@ AudioEngine::~AudioEngine()
     readerSource.reset();
     readAheadThread.stopThread (2000);
     liveAnalyzer.reset();
+    micAnalyzer.reset();
+    outputAnalyzer.reset();
 }
 
 void AudioEngine::openDevice()
@@ -44,10 +61,18 @@ void AudioEngine::closeDevice()
 
 bool AudioEngine::startEngineSource (int type)
 {
-    if (type == 2 && readerSource == nullptr)
+    if (type == 2 && ! fileLoaded.load())
         return false;
+
     sourceType.store (type);
-    playing.store (true);
+    outputAnalyzer->reset();
+    micAnalyzer->reset();
+    if (type == 2)
+    {
+        seekRequestSeconds.store (-1.0);
+        transport.start();
+    }
+    playing.exchange (true);
     return true;
 }
 
@@ -74,30 +99,164 @@ void AudioEngine::releaseLiveAnalyzer()
         liveAnalyzer->enabled.store (false);
 }
 
-bool AudioEngine::loadFile (const juce::File&) { return false; }
-
-void AudioEngine::setGraphicEQ (const float*) {}
-
-void AudioEngine::setOutputFilters (float, int, int, float, int, int, const std::vector<PeqBand>&) {}
-
-void AudioEngine::fillPinkNoise (float* block, int n)
+bool AudioEngine::loadFile (const juce::File& file)
 {
-    for (int i = 0; i < n; ++i)
-        block[i] = 0.0f;
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    if (reader == nullptr)
+        return false;
+
+    const double rate = reader->sampleRate;
+    const int channels = (int) reader->numChannels;
+    const auto lengthInSamples = reader->lengthInSamples;
+
+    auto source = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
+    source->setLooping (true);
+
+    transport.stop();
+    // The transport's lock keeps the audio thread out while the source changes.
+    transport.setSource (source.get(), 32768, &readAheadThread, rate, channels);
+    readerSource = std::move (source);
+
+    fileName = file.getFileName();
+    fileChannels.store (std::clamp (channels, 1, 2));
+    fileLengthSeconds.store (rate > 0.0 ? (double) lengthInSamples / rate : 0.0);
+    filePositionSeconds.store (0.0);
+    seekRequestSeconds.store (-1.0);
+    fileLoaded.store (true);
+    return true;
 }
 
-void AudioEngine::audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputChannelData,
-                                                    int numOutputChannels, int numSamples,
-                                                    const juce::AudioIODeviceCallbackContext&)
+void AudioEngine::setGraphicEQ (const float gainsDb[31])
 {
+    std::lock_guard<std::mutex> lock (eqMutex);
+    designGraphicEq (sampleRate, gainsDb, graphicEq.data());
+}
+
+void AudioEngine::setOutputFilters (float hpHz, int hpSlope, int hpType, float lpHz, int lpSlope, int lpType,
+                                    const std::vector<PeqBand>& bands)
+{
+    auto newPeq = designPeq (sampleRate, bands);
+    std::lock_guard<std::mutex> lock (filterMutex);
+    highPassCount = designCrossover (sampleRate, hpHz, hpSlope, hpType, true, highPass.data());
+    lowPassCount = designCrossover (sampleRate, lpHz, lpSlope, lpType, false, lowPass.data());
+    // Swapped under the lock; the old sections are freed after it is released.
+    std::swap (peq, newPeq);
+}
+
+void AudioEngine::fillPinkNoise (float* block, int n) { pinkState.fill (engineWhiteSource(), block, n); }
+
+void AudioEngine::prepareBuffers (int blockSize)
+{
+    blockSize = std::max (blockSize, 1);
+    sourceBuffer.assign ((size_t) blockSize, 0.0f);
+    workBuffer.assign ((size_t) blockSize, 0.0f);
+    if (fileBuffer.getNumChannels() != 2 || fileBuffer.getNumSamples() != blockSize)
+        fileBuffer.setSize (2, blockSize);
+}
+
+void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                                    float* const* outputChannelData, int numOutputChannels,
+                                                    int numSamples, const juce::AudioIODeviceCallbackContext&)
+{
+    const int n = numSamples;
+    if (n <= 0)
+        return;
+
     for (int c = 0; c < numOutputChannels; ++c)
         if (outputChannelData[c] != nullptr)
-            juce::FloatVectorOperations::clear (outputChannelData[c], numSamples);
+            juce::FloatVectorOperations::clear (outputChannelData[c], n);
+
+    const bool haveInput = numInputChannels > 0 && inputChannelData != nullptr && inputChannelData[0] != nullptr;
+    const float* mic = nullptr;
+    if (haveInput)
+    {
+        const int channel = std::clamp (micInputChannel.load(), 0, numInputChannels - 1);
+        mic = inputChannelData[channel] != nullptr ? inputChannelData[channel] : inputChannelData[0];
+        micAnalyzer->pushSamples (mic, n);
+    }
+
+    if (! playing.load())
+        return;
+
+    if ((int) sourceBuffer.size() < n)
+        prepareBuffers (n); // a longer block than announced: grow once, on this thread
+
+    float* source = sourceBuffer.data();
+    juce::FloatVectorOperations::clear (source, n);
+
+    const int type = sourceType.load();
+    if (type == 1)
+    {
+        fillPinkNoise (source, n);
+    }
+    else if (type == 2 && fileLoaded.load())
+    {
+        const double seek = seekRequestSeconds.exchange (-1.0);
+        if (seek >= 0.0)
+            transport.setPosition (seek);
+
+        juce::AudioSourceChannelInfo info (&fileBuffer, 0, n);
+        transport.getNextAudioBlock (info);
+
+        const int files = fileChannels.load();
+        const int c = files > 0 ? std::min (2, files) : 1;
+        const float* left = fileBuffer.getReadPointer (0);
+        const float* right = fileBuffer.getReadPointer (1);
+        if (c < 2)
+        {
+            juce::FloatVectorOperations::copy (source, left, n);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                source[i] = (left[i] + right[i]) / 2.0f;
+        }
+        filePositionSeconds.store (transport.getCurrentPosition());
+    }
+
+    juce::FloatVectorOperations::multiply (source, outputGain.load(), n);
+    outputAnalyzer->pushSamples (source, n);
+
+    float* work = workBuffer.data();
+    juce::FloatVectorOperations::copy (work, source, n);
+
+    if (graphicEqOn.load())
+    {
+        std::lock_guard<std::mutex> lock (eqMutex);
+        processActiveSections (graphicEq.data(), (int) graphicEq.size(), work, n);
+    }
+    if (filtersOn.load())
+    {
+        std::lock_guard<std::mutex> lock (filterMutex);
+        processSections (highPass.data(), highPassCount, work, n);
+        processSections (lowPass.data(), lowPassCount, work, n);
+        processActiveSections (peq.data(), (int) peq.size(), work, n);
+    }
+
+    for (int c = 0; c < numOutputChannels; ++c)
+        if (outputChannelData[c] != nullptr)
+            juce::FloatVectorOperations::copy (outputChannelData[c], work, n);
+
+    if (mic != nullptr)
+        liveAnalyzer->pushSamples (source, mic, n);
 }
 
 void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
-    sampleRate = device->getCurrentSampleRate();
+    sampleRate = device->getCurrentSampleRate() > 0.0 ? device->getCurrentSampleRate() : 48000.0;
+    const int block = std::max (1, device->getCurrentBufferSizeSamples());
+
+    outputAnalyzer->reset();
+    micAnalyzer->reset();
+
+    auto settings = liveAnalyzer->getSettings();
+    settings.sampleRate = sampleRate;
+    liveAnalyzer->setSettings (settings);
+    liveAnalyzer->reset();
+
+    pinkState.resetState();
+    prepareBuffers (block);
+    transport.prepareToPlay (block, sampleRate);
 }
 
 void AudioEngine::audioDeviceStopped()

@@ -6,15 +6,17 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "engine/Biquad.h"
+#include "engine/OutputChain.h"
+#include "engine/PinkNoiseGenerator.h"
+#include "engine/SpectrumAnalyzer.h"
 #include "engine/TransferFunctionAnalyzer.h"
-
-class SpectrumAnalyzer;
-struct PeqBand;
 
 class AudioEngine : public juce::AudioIODeviceCallback, public juce::AudioIODeviceType::Listener
 {
@@ -58,12 +60,8 @@ public:
     juce::AudioTransportSource transport;
     juce::String fileName;
 
-    struct SpectrumAnalyzerDeleter
-    {
-        void operator() (SpectrumAnalyzer*) const noexcept;
-    };
-    std::unique_ptr<SpectrumAnalyzer, SpectrumAnalyzerDeleter> outputAnalyzer;
-    std::unique_ptr<SpectrumAnalyzer, SpectrumAnalyzerDeleter> micAnalyzer;
+    std::unique_ptr<SpectrumAnalyzer> outputAnalyzer;
+    std::unique_ptr<SpectrumAnalyzer> micAnalyzer;
     std::unique_ptr<TransferFunctionAnalyzer> liveAnalyzer;
     int liveAnalyzerUsers = 0;
 
@@ -78,5 +76,33 @@ public:
     std::atomic<double> filePositionSeconds { 0.0 };
     std::atomic<double> seekRequestSeconds { -1.0 };
     double sampleRate = 48000.0;
+    // Index among the device's active inputs; the callbacks clamp it to the inputs present.
     std::atomic<int> micInputChannel { 0 };
+
+    std::array<Biquad, graphicEqBandCount> graphicEq {};
+    std::mutex eqMutex;
+    std::atomic<bool> filtersOn { false };
+    std::array<Biquad, maxCrossoverSections> highPass {};
+    std::array<Biquad, maxCrossoverSections> lowPass {};
+    int highPassCount = 0;
+    int lowPassCount = 0;
+    std::vector<Biquad> peq;
+    std::mutex filterMutex;
+
+    // Filter state of the engine's pink noise; its white source is process-wide.
+    PinkNoiseGenerator pinkState;
+
+    std::vector<float> sourceBuffer, workBuffer;
+    juce::AudioBuffer<float> fileBuffer;
+
+    // Set once a file is loaded: the audio thread tests this, never readerSource,
+    // which loadFile replaces on the message thread.
+    std::atomic<bool> fileLoaded { false };
+
+    // The device opened when no hardware device opens, or when the simulated audio is forced.
+    static constexpr const char* fallbackDeviceType = "Simulated";
+    static constexpr const char* fallbackDeviceName = "Simulated car";
+
+private:
+    void prepareBuffers (int blockSize);
 };
