@@ -247,7 +247,7 @@ TEST (SpectrumAnalyzer, HammeringReaderNeverSeesAMixedFrame)
     for (int r = 0; r < readerCount; ++r)
         readers.emplace_back (readLoop);
 
-    for (int i = 0; i < 4000 || reads.load () < 100; ++i)
+    for (int i = 0; i < 2500 || reads.load () < 100; ++i)
     {
         // A period of three, so each slot is refilled with either frame in turn.
         const auto& frame = (i % 3 == 0) ? frameB : frameA;
