@@ -1,7 +1,8 @@
 #pragma once
 
-#include "widgets/PlaceholderPage.h"
+#include "engine/HarmonicAnalysis.h"
 #include "widgets/PanelActivity.h"
+#include "widgets/PlaceholderPage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,6 +20,8 @@ public:
     void stopActivity() override { ++stopActivityCalls; }
 
     juce::ComboBox outputSelector;
+    // The last analysed sweep; invalid until one was analysed.
+    DistortionResult result;
 
 private:
     AudioEngine& engine;

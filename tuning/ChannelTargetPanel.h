@@ -1,7 +1,8 @@
 #pragma once
 
-#include "widgets/PlaceholderPage.h"
+#include "engine/ChannelTarget.h"
 #include "widgets/PanelActivity.h"
+#include "widgets/PlaceholderPage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -32,6 +33,7 @@ public:
     };
 
     std::function<std::vector<Measured>()> getMeasurements;
+    std::function<bool (const juce::String& channelId, ChannelTarget::Band& out)> getChannelBand;
     std::function<void (const std::vector<std::pair<float, float>>& bands)> onSendToLiveEQ;
 
     // Rebuilds the channel selection from the copy of the active-channel set.

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "widgets/PlaceholderPage.h"
+#include "engine/ChannelTarget.h"
+#include "engine/OutputChain.h"
 #include "widgets/PanelActivity.h"
+#include "widgets/PlaceholderPage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -13,6 +16,19 @@ class AudioEngine;
 
 // Page "Crossover / EQ": stand-in until the real page lands; it holds what the
 // main component and the other pages already rely on.
+// A channel's crossover record: high-pass and low-pass filter (0 Hz: none),
+// slopes 12, 24 or 48 dB/oct, types as CrossoverType, and its parametric bands.
+struct XoverSettings
+{
+    float hpHz = 0.0f;
+    int hpSlope = 24;
+    int hpType = crossoverLinkwitzRiley;
+    float lpHz = 0.0f;
+    int lpSlope = 24;
+    int lpType = crossoverLinkwitzRiley;
+    std::vector<PeqBand> peq;
+};
+
 class XoverPanel : public PlaceholderPage, public PanelActivity
 {
 public:
@@ -24,7 +40,23 @@ public:
 
     std::function<void (const std::vector<float>& freqsHz, const std::vector<float>& dB)> onResponseChanged;
 
+    // False when the channel has no stored settings or neither filter is above 0 Hz.
+    bool getChannelBand (const juce::String& channelId, ChannelTarget::Band& out) const
+    {
+        const auto it = settings.find (channelId);
+        if (it == settings.end() || (it->second.hpHz <= 0.0f && it->second.lpHz <= 0.0f))
+            return false;
+        out.hpHz = it->second.hpHz;
+        out.lpHz = it->second.lpHz;
+        out.hpSlope = it->second.hpSlope;
+        out.lpSlope = it->second.lpSlope;
+        out.hpType = it->second.hpType;
+        out.lpType = it->second.lpType;
+        return true;
+    }
+
     std::set<juce::String> activeChannels;
+    std::map<juce::String, XoverSettings> settings;
 
 private:
     AudioEngine& engine;

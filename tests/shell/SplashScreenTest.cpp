@@ -58,3 +58,15 @@ TEST (SplashScreen, RunsOnItsOwnTimer)
     EXPECT_EQ (splash.getComponent(), nullptr);
     EXPECT_EQ (finished, 1);
 }
+
+TEST (SplashScreen, CloseRequestStopsTheCountdown)
+{
+    juce::Component::SafePointer<SplashScreen> splash (new SplashScreen());
+    int finished = 0;
+    splash->onFinished = [&] { ++finished; };
+    splash->closeButtonPressed(); // no running application here: nothing to quit
+    testgui::pump (400);
+    EXPECT_EQ (splash->getTicks(), 0);
+    EXPECT_EQ (finished, 0);
+    delete splash.getComponent();
+}
