@@ -1,5 +1,7 @@
 #include "measure/SweepAnalysis.h"
 
+#include "widgets/PanelHelpers.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -8,24 +10,6 @@
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-
-// Adds 360 f t degrees to every bin and wraps to [-180, 180).
-void removeDelayFromPhase (std::vector<float>& phaseDeg, double sampleRate, double delayMs)
-{
-    const size_t n = phaseDeg.size();
-    if (n < 2 || ! (sampleRate > 0.0))
-        return;
-    const double s = (sampleRate / 2.0) / (double) (n - 1);
-    const double t = delayMs / 1000.0;
-    for (size_t k = 0; k < n; ++k)
-    {
-        const double x = phaseDeg[k] + 360.0 * (double) k * s * t + 180.0;
-        double y = std::fmod (x, 360.0);
-        if (y < 0.0)
-            y += 360.0;
-        phaseDeg[k] = (float) (y - 180.0);
-    }
-}
 
 int log2Of (int powerOfTwo)
 {
@@ -175,7 +159,7 @@ SweepAnalysis analyseSweepRecording (const std::vector<float>& recording, const 
     }
 
     res.arrivalMs = (float) (((double) r - (double) s) * 1000.0 / sampleRate);
-    removeDelayFromPhase (phase, sampleRate, res.arrivalMs);
+    shiftPhaseByDelay (phase, sampleRate, res.arrivalMs);
 
     const int k1 = juce::jlimit (0, b / 2, (int) (1000.0 / ((sampleRate / 2.0) / std::max (b / 2, 1))));
     out.kiloHertzBin = k1;

@@ -1,0 +1,92 @@
+#pragma once
+// One view of the sweep page: impulse responses over time, or magnitude / phase over log frequency.
+
+#include "widgets/ChartZoom.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+#include <vector>
+
+class SweepChart : public juce::Component
+{
+public:
+    enum Mode
+    {
+        Impulse = 0,
+        Frequency = 1,
+        Phase = 2
+    };
+
+    struct Trace
+    {
+        std::vector<float> x; // ms (Impulse) or Hz
+        std::vector<float> y;
+        juce::Colour colour;
+        juce::String name;
+        bool visible = true;
+    };
+
+    // Orders ids by the bytes of their UTF-8 text, so the drawing order does not depend on the locale.
+    struct Utf8Less
+    {
+        bool operator() (const juce::String& a, const juce::String& b) const;
+    };
+
+    SweepChart();
+    ~SweepChart() override;
+
+    void setMode (int newMode);
+    int getMode() const { return mode; }
+
+    void setTrace (const juce::String& id, const Trace& trace);
+    void setTraceVisible (const juce::String& id, bool visible);
+    void clearTraces();
+    const std::map<juce::String, Trace, Utf8Less>& getTraces() const { return traces; }
+
+    void showTimeSpan (float firstMs, float lastMs);
+    void zoomX (float factor);
+    void zoomY (float factor);
+    void resetView();
+
+    float getXMin() const { return xMin; }
+    float getXMax() const { return xMax; }
+    float getYMin() const { return yMin; }
+    float getYMax() const { return yMax; }
+    // Sets the ranges as given and then applies the view's limits.
+    void setRanges (float newXMin, float newXMax, float newYMin, float newYMax);
+
+    juce::Rectangle<int> plotArea() const;
+    float xToScreen (float v) const;
+    float yToScreen (float v) const;
+
+    // Dense curves are drawn through at most a few points per pixel column; off only to compare pictures.
+    void setPointReduction (bool shouldReduce);
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    ChartZoom& getZoom() { return zoom; }
+
+private:
+    void clampRanges();
+    bool isLogView() const { return mode == Frequency || mode == Phase; }
+    void drawTrace (juce::Graphics&, const Trace&, juce::Rectangle<int> plot, float pixelScale) const;
+    void addRun (juce::Path&, const Trace&, int begin, int end, juce::Rectangle<int> plot, float pixelScale) const;
+
+    int mode = Impulse;
+    std::map<juce::String, Trace, Utf8Less> traces;
+    float xMin = -5.0f, xMax = 80.0f, yMin = -1.2f, yMax = 1.2f;
+    bool dragging = false;
+    juce::Point<float> dragStart;
+    float dragXMin = 0, dragXMax = 0, dragYMin = 0, dragYMax = 0;
+    ChartZoom zoom;
+    bool reducePoints = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SweepChart)
+};
