@@ -1,33 +1,47 @@
 #pragma once
+// Page "Waterfall / Phase": the last impulse response from the time-alignment page
+// as a magnitude response, a measured/minimum/excess phase strip and a waterfall.
 
-#include "widgets/PlaceholderPage.h"
+#include "measure/WaterfallDisplay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
+#include <memory>
 #include <vector>
 
 class AudioEngine;
+class SpectrumDisplay;
+class PhaseCoherenceStrip;
 
-// Page "Waterfall / Phase": stand-in until the real page lands; it holds what the
-// main component and the other pages already rely on.
-class WaterfallPanel : public PlaceholderPage
+class WaterfallPanel : public juce::Component
 {
 public:
     explicit WaterfallPanel (AudioEngine& engine);
+    ~WaterfallPanel() override;
 
     void setImpulseResponse (const std::vector<float>& newIr, double newSampleRate, const std::vector<float>& newMagDb,
-                             const std::vector<float>& newPhaseDeg)
-    {
-        ir = newIr;
-        sampleRate = newSampleRate;
-        magDb = newMagDb;
-        phaseDeg = newPhaseDeg;
-    }
+                             const std::vector<float>& newPhaseDeg);
+    void computePhaseView();
+    void computeWaterfall();
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    AudioEngine& engine;
+    juce::ComboBox phaseModeBox;
+    juce::ComboBox sliceBox;
+    juce::ComboBox spanBox;
+    juce::TextButton refreshButton {"Refresh"};
+    juce::Label infoLabel;
+    juce::Label statusLabel;
 
     std::vector<float> ir, magDb, phaseDeg;
     double sampleRate = 48000.0;
 
+    std::unique_ptr<WaterfallDisplay> waterfall;
+    std::unique_ptr<SpectrumDisplay> spectrum;
+    std::unique_ptr<PhaseCoherenceStrip> phaseStrip;
+
 private:
-    AudioEngine& engine;
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaterfallPanel)
 };
