@@ -1,5 +1,9 @@
 #include "engine/AudioEngine.h"
 #include "measure/THDPanel.h"
+#include "platform/PlatformAudio.h"
+#include "platform/SimulatedAudio.h"
+#include "support/WidgetImages.h"
+#include "widgets/VYRFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -125,4 +129,116 @@ TEST (THDPanel, FrequencyLabelsFollowSliders)
     EXPECT_EQ (panel.frequency1Label.getText(), "2500 Hz");
     panel.frequency2Slider.setValue (250.0, juce::sendNotificationSync);
     EXPECT_EQ (panel.frequency2Label.getText(), "250 Hz");
+}
+
+namespace
+{
+// The simulated car with output 1 on a flat path whose driver bends the signal as
+// y = x + 0.08 x², output 2 on nothing, no cabin and no noise; stepped clock.
+class THDOnSimulatedCar : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto& sim = SimulatedAudio::get();
+        sim.setClock (SimClock::stepped);
+        SimScene scene = SimScene::plainCar();
+        auto speaker = SimSpeaker::plain ("Nonlinear", 2.0, 1.0f);
+        speaker.a2 = 0.08f;
+        scene.speakers.push_back (speaker);
+        scene.outputSpeaker = {{(int) scene.speakers.size() - 1, -1}};
+        scene.cabin.enabled = false;
+        scene.noise.levelDb = -200.0f;
+        sim.setScene (scene);
+        ASSERT_EQ (openDefaultAudioDevice (engine.deviceManager, 2, 2), "");
+    }
+    void TearDown() override
+    {
+        engine.deviceManager.closeAudioDevice();
+        auto& sim = SimulatedAudio::get();
+        sim.resetScene();
+        sim.setClock (SimClock::realTime);
+    }
+
+    // Runs the device for the given time, then lets the page's 500 ms analysis run once.
+    void play (THDPanel& panel, double seconds)
+    {
+        auto* device = engine.deviceManager.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        const int blocks = (int) std::ceil (seconds * device->getCurrentSampleRate()
+                                            / device->getCurrentBufferSizeSamples());
+        SimulatedAudio::get().step (blocks);
+        panel.timerCallback();
+    }
+
+    AudioEngine engine;
+};
+} // namespace
+
+TEST_F (THDOnSimulatedCar, ThdAndSmpteImdOfASquareLawDriver)
+{
+    THDPanel panel (engine);
+    panel.setSize (1176, 728);
+    panel.startButton.triggerClick();
+    widgetimg::pump();
+    ASSERT_TRUE (panel.isRunning());
+    EXPECT_EQ (panel.startButton.getButtonText(), "Stop");
+    EXPECT_TRUE (panel.startButton.getToggleState());
+
+    play (panel, 0.8);
+    ASSERT_EQ (panel.barDisplay->getBars().size(), 9u);
+    EXPECT_NEAR (panel.barDisplay->getTotalPercent(), 1.00f, 0.05f);
+    EXPECT_NEAR (panel.barDisplay->getBars()[0].levelDb, -40.0f, 0.5f);
+
+    vyrfonts::installDefaultFaces();
+    widgetimg::saveScreenshot (widgetimg::render (panel), "thd_page_thd");
+
+    panel.modeBox.setSelectedId (2, juce::sendNotificationSync);
+    play (panel, 0.6);
+    ASSERT_EQ (panel.barDisplay->getBars().size(), 4u);
+    EXPECT_NEAR (panel.barDisplay->getTotalPercent(), 2.26f, 0.08f);
+    widgetimg::saveScreenshot (widgetimg::render (panel), "thd_page_imd");
+
+    // Start again stops: the tone ends and the results stay.
+    panel.startButton.triggerClick();
+    widgetimg::pump();
+    EXPECT_FALSE (panel.isRunning());
+    EXPECT_EQ (panel.startButton.getButtonText(), "Start");
+    EXPECT_FALSE (panel.startButton.getToggleState());
+    EXPECT_EQ (panel.barDisplay->getBars().size(), 4u);
+}
+
+TEST_F (THDOnSimulatedCar, LeavingThePageStopsTheTone)
+{
+    // Listens to the microphone beside the page.
+    struct Probe : juce::AudioIODeviceCallback
+    {
+        std::atomic<float> peak {0.0f};
+        void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const* out, int numOut,
+                                               int n, const juce::AudioIODeviceCallbackContext&) override
+        {
+            for (int c = 0; c < numOut; ++c)
+                juce::FloatVectorOperations::clear (out[c], n);
+            float p = 0.0f;
+            if (numIn > 0)
+                for (int i = 0; i < n; ++i)
+                    p = std::max (p, std::abs (in[0][i]));
+            peak = p;
+        }
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+    } probe;
+    engine.deviceManager.addAudioCallback (&probe);
+
+    THDPanel panel (engine);
+    panel.startButton.triggerClick();
+    widgetimg::pump();
+    SimulatedAudio::get().step (20);
+    EXPECT_GT (probe.peak.load(), 0.2f);
+
+    panel.stopActivity();
+    EXPECT_FALSE (panel.isRunning());
+    SimulatedAudio::get().step (20);
+    EXPECT_EQ (probe.peak.load(), 0.0f);
+    engine.deviceManager.removeAudioCallback (&probe);
 }
