@@ -234,9 +234,9 @@ TEST (HarmonicAnalysisTest, SegmentSpectrumAndBinReading)
     imp.ir[500] = 1.0f;
     imp.valid = true;
     // Odd excerpt length 201 centred on the impulse: the window is 1 there.
-    const auto spec = segmentSpectrum (imp, 500, 100, 256);
-    ASSERT_EQ (spec.size (), 129u);
-    for (auto v : spec)
+    const auto magnitudes = segmentSpectrum (imp, 500, 100, 256);
+    ASSERT_EQ (magnitudes.size (), 129u);
+    for (auto v : magnitudes)
         EXPECT_NEAR (v, 1.0f, 1e-3f);                          // |e^{-j w 100}| * w(100) where w(100) is about 1
     EXPECT_TRUE (segmentSpectrum (imp, 0, 8, 256).empty ());   // 8 samples
     EXPECT_FALSE (segmentSpectrum (imp, 0, 9, 256).empty ());  // 9 samples
