@@ -60,6 +60,10 @@ public:
     juce::Rectangle<int> pageArea() const;
     void updateHelpOverlay (const juce::String& id);
     void layoutHelpOverlay();
+    // A picture of a page at the given size (taken while it stays hidden) and where its
+    // named buttons sit in it; empty for the manual itself, unknown ids and empty sizes.
+    ManualPanel::PanelShot renderPanelImage (const juce::String& pageId, int width, int height,
+                                             const juce::StringArray& childNames);
 
     // Starts the guided AUTO flow.
     void startAutoMode();

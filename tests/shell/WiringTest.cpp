@@ -1,0 +1,370 @@
+// The data that MainComponent carries between pages. Where a page is still a stand-in,
+// the stand-in records what reaches it and serves as the spy.
+#include "engine/MicCalibration.h"
+#include "engine/ReferenceLevels.h"
+#include "shell/MainComponent.h"
+#include "support/Gui.h"
+#include "widgets/VYRFonts.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+SweepChannelResult channel (const juce::String& id, int bins, float level)
+{
+    SweepChannelResult r;
+    r.id = id;
+    r.name = "Channel " + id;
+    r.colour = 0xff112233u + (juce::uint32) bins;
+    r.ir.assign (4096, 0.0f);
+    r.ir[100] = 1.0f;
+    r.magDb.assign ((size_t) bins, level);
+    r.phaseDeg.assign ((size_t) bins, -level);
+    r.sampleRate = 48000.0;
+    r.delayMs = 1.5f + level;
+    r.snrDb = 40.0f + level;
+    r.polarityPositive = false;
+    r.polarityCertain = true;
+    return r;
+}
+
+struct WiringTest : ::testing::Test
+{
+    static void SetUpTestSuite() { vyrfonts::installDefaultFaces(); }
+
+    std::unique_ptr<MainComponent> mc;
+    void SetUp() override { mc = std::make_unique<MainComponent>(); }
+    void TearDown() override
+    {
+        mc.reset();
+        auto& levels = getReferenceLevels();
+        levels.micCalibrated = false;
+        levels.micCalOffset = 0.0f;
+        getMicCalibration().clear();
+    }
+};
+} // namespace
+
+TEST_F (WiringTest, SweepResultReachesWaterfallAndEqProposal)
+{
+    std::vector<float> ir (48000, 0.0f), mag (8193), phase (8193);
+    for (size_t i = 0; i < ir.size(); ++i)
+        ir[i] = (float) std::sin (0.04 * (double) i) * std::exp (-0.0005f * (float) i);
+    for (size_t i = 0; i < mag.size(); ++i)
+    {
+        mag[i] = -0.001f * (float) i;
+        phase[i] = std::remainder (-0.3f * (float) i, 360.0f);
+    }
+    ASSERT_TRUE (mc->sweepPanel->onResult);
+    mc->sweepPanel->onResult (ir, 48000.0, mag, phase);
+
+    // The waterfall page holds the four values unchanged and has drawn from them.
+    EXPECT_EQ (mc->waterfallPanel->ir, ir);
+    EXPECT_EQ (mc->waterfallPanel->sampleRate, 48000.0);
+    EXPECT_EQ (mc->waterfallPanel->magDb, mag);
+    EXPECT_EQ (mc->waterfallPanel->phaseDeg, phase);
+    EXPECT_EQ (mc->waterfallPanel->waterfall->slices.size(), 50u);
+
+    // The EQ proposal gets bin frequencies 0 … fs/2 with the magnitudes.
+    const auto& f = mc->eqRecommendPanel->measuredFreqs;
+    ASSERT_EQ (f.size(), 8193u);
+    EXPECT_EQ (f[0], 0.0f);
+    EXPECT_EQ (f[1], 2.9296875f);
+    EXPECT_EQ (f[4096], 12000.0f);
+    EXPECT_EQ (f[8192], 24000.0f);
+    for (size_t i = 0; i < f.size(); ++i)
+        ASSERT_EQ (f[i], (float) ((double) i * 24000.0 / 8192.0)) << i;
+    EXPECT_EQ (mc->eqRecommendPanel->measuredDb, mag);
+
+    // One magnitude value: the single frequency 0 Hz.
+    mc->sweepPanel->onResult (ir, 44100.0, {-3.0f}, {0.0f});
+    EXPECT_EQ (mc->eqRecommendPanel->measuredFreqs, std::vector<float> {0.0f});
+    EXPECT_EQ (mc->waterfallPanel->sampleRate, 44100.0);
+}
+
+TEST_F (WiringTest, ActiveChannelsReachTheirPages)
+{
+    const int rebuildsBefore = mc->channelTargetPanel->rebuildCount;
+    mc->channelsPanel->allOn();
+    const auto ids = mc->channelsPanel->getActiveChannels();
+    ASSERT_EQ (ids.size(), 19u);
+    EXPECT_EQ (mc->xoverPanel->activeChannels, ids);
+    EXPECT_EQ (mc->levelMatchPanel->activeChannels, ids);
+    EXPECT_EQ (mc->sweepPanel->activeChannels, ids);
+    EXPECT_EQ (mc->liveEQPanel->activeChannels, ids);
+    EXPECT_EQ (mc->channelTargetPanel->activeChannels, ids);
+    EXPECT_GT (mc->channelTargetPanel->rebuildCount, rebuildsBefore);
+
+    mc->channelsPanel->allOff();
+    EXPECT_TRUE (mc->xoverPanel->activeChannels.empty());
+    EXPECT_TRUE (mc->channelTargetPanel->activeChannels.empty());
+}
+
+TEST_F (WiringTest, CalibrationOffsetArrivesAsTheOffsetOnEveryPage)
+{
+    ASSERT_TRUE (mc->referenceLevelPanel->onCalibrationChanged);
+    mc->referenceLevelPanel->onCalibrationChanged (-7.25f, true);
+    EXPECT_TRUE (mc->splPanel->splCalibrated);
+    EXPECT_EQ (mc->splPanel->splOffsetDb, -7.25f);
+    EXPECT_TRUE (mc->rtaPanel->splCalibrated);
+    EXPECT_EQ (mc->rtaPanel->splOffsetDb, -7.25f);
+    EXPECT_EQ (mc->soundMeterPanel->splOffsetDb, -7.25f);
+    EXPECT_EQ (mc->soundMeterPanel->magnitudeOffsetDb, -7.25f);
+
+    mc->referenceLevelPanel->onCalibrationChanged (12.5f, false);
+    EXPECT_FALSE (mc->splPanel->splCalibrated);
+    EXPECT_EQ (mc->splPanel->splOffsetDb, 0.0f);
+    EXPECT_FALSE (mc->rtaPanel->splCalibrated);
+    EXPECT_EQ (mc->rtaPanel->splOffsetDb, 0.0f);
+    EXPECT_EQ (mc->soundMeterPanel->splOffsetDb, 0.0f);
+}
+
+TEST_F (WiringTest, CalibratedMicrophoneCountsFromTheStart)
+{
+    mc.reset();
+    auto& levels = getReferenceLevels();
+    levels.micCalibrated = true;
+    levels.micCalOffset = 31.5f;
+    mc = std::make_unique<MainComponent>();
+    EXPECT_TRUE (mc->splPanel->splCalibrated);
+    EXPECT_EQ (mc->splPanel->splOffsetDb, 31.5f);
+    EXPECT_TRUE (mc->rtaPanel->splCalibrated);
+    EXPECT_EQ (mc->rtaPanel->splOffsetDb, 31.5f);
+    EXPECT_EQ (mc->soundMeterPanel->splOffsetDb, 31.5f);
+}
+
+TEST_F (WiringTest, MeasurementsAreTheStoredSweepResultsConverted)
+{
+    EXPECT_TRUE (mc->xoverAlignPanel->getMeasurements().empty());
+    EXPECT_TRUE (mc->channelTargetPanel->getMeasurements().empty());
+
+    mc->sweepPanel->setSweepResults ({channel ("fl_tw", 513, 1.0f), channel ("fr_tw", 257, 2.0f)});
+    const auto align = mc->xoverAlignPanel->getMeasurements();
+    ASSERT_EQ (align.size(), 2u);
+    EXPECT_EQ (align[1].id, "fr_tw");
+    EXPECT_EQ (align[1].name, "Channel fr_tw");
+    EXPECT_EQ (align[1].colour, 0xff112233u + 257u);
+    EXPECT_EQ (align[1].magDb, std::vector<float> (257, 2.0f));
+    EXPECT_EQ (align[1].phaseDeg, std::vector<float> (257, -2.0f));
+    EXPECT_EQ (align[1].sampleRate, 48000.0);
+    EXPECT_EQ (align[1].delayMs, 3.5f);
+
+    const auto target = mc->channelTargetPanel->getMeasurements();
+    ASSERT_EQ (target.size(), 2u);
+    EXPECT_EQ (target[0].id, "fl_tw");
+    EXPECT_EQ (target[0].magDb, std::vector<float> (513, 1.0f));
+    EXPECT_EQ (target[0].snrDb, 41.0f);
+
+    // Opening the channel-target page pulls them.
+    mc->showPanel ("channel_target");
+    EXPECT_EQ (mc->channelTargetPanel->measurements.size(), 2u);
+}
+
+TEST_F (WiringTest, CorrectionsAndBandsGoToTheLiveEq)
+{
+    mc->showPanel ("channel_target");
+    const int stops = mc->channelTargetPanel->stopActivityCalls;
+    mc->channelTargetPanel->onSendToLiveEQ ({{100.0f, -3.0f}, {1000.0f, 2.0f}});
+    EXPECT_EQ (mc->liveEQPanel->lastRecommended, (std::vector<std::pair<float, float>> {{100.0f, -3.0f}, {1000.0f, 2.0f}}));
+    EXPECT_EQ (mc->currentPanelId, "liveeq");
+    EXPECT_EQ (mc->channelTargetPanel->stopActivityCalls, stops + 1);
+
+    mc->showPanel ("eq_recommend");
+    EQRecommendPanel::EQBand a {63.0f, -4.5f, 2.0f, "room mode"};
+    EQRecommendPanel::EQBand b {2500.0f, 1.5f, 1.0f, ""};
+    mc->eqRecommendPanel->onApplyBands ({a, b});
+    EXPECT_EQ (mc->liveEQPanel->lastRecommended, (std::vector<std::pair<float, float>> {{63.0f, -4.5f}, {2500.0f, 1.5f}}));
+    EXPECT_EQ (mc->currentPanelId, "eq_recommend");
+}
+
+TEST_F (WiringTest, TargetCurveCrossoverBandAndResponse)
+{
+    const std::vector<float> f {20.0f, 1000.0f, 20000.0f}, db {3.0f, 0.0f, -4.0f};
+    mc->targetPanel->onCurveApplied (f, db);
+    EXPECT_EQ (mc->eqRecommendPanel->targetFreqs, f);
+    EXPECT_EQ (mc->eqRecommendPanel->targetDb, db);
+    EXPECT_EQ (mc->rtaPanel->targetDb, db);
+    EXPECT_EQ (mc->liveEQPanel->targetFreqs, f);
+    EXPECT_EQ (mc->splPanel->customTargetFreqs, f);
+    EXPECT_EQ (mc->splPanel->customTargetDb, db);
+    EXPECT_EQ (mc->channelTargetPanel->targetFreqs, f);
+    EXPECT_EQ (mc->channelTargetPanel->targetDb, db);
+
+    XoverSettings s;
+    s.hpHz = 2500.0f;
+    s.hpSlope = 12;
+    s.lpHz = 0.0f;
+    mc->xoverPanel->settings["fl_tw"] = s;
+    ChannelTarget::Band band;
+    ASSERT_TRUE (mc->channelTargetPanel->getChannelBand ("fl_tw", band));
+    EXPECT_EQ (band.hpHz, 2500.0f);
+    EXPECT_EQ (band.hpSlope, 12);
+    EXPECT_FALSE (mc->channelTargetPanel->getChannelBand ("fr_tw", band));
+
+    const std::vector<float> response (8193, -1.0f), freqs (8193, 2.0f);
+    mc->xoverPanel->onResponseChanged (freqs, response);
+    EXPECT_EQ (mc->liveEQPanel->xoverFreqs, freqs);
+    EXPECT_EQ (mc->liveEQPanel->xoverDb, response);
+}
+
+TEST_F (WiringTest, SessionDataAssemblesTheMeasurements)
+{
+    auto& levels = getReferenceLevels();
+    levels.outputRefDBFS = -14.0f;
+    levels.targetSPL = 88.0f;
+    levels.inputTargetDBFS = -21.0f;
+    levels.micCalOffset = 12.25f;
+    levels.micCalibrated = true;
+
+    const auto calFile = juce::File::createTempFile (".txt");
+    calFile.replaceWithText ("20 1.0\n100 0.5\n1000 0.0\n10000 -1.0\n20000 -2.0\n");
+    juce::String message;
+    ASSERT_TRUE (getMicCalibration().loadFile (calFile, message)) << message;
+
+    // Nothing measured yet: only the reference levels.
+    auto empty = mc->sessionPanel->getSessionData();
+    EXPECT_EQ (empty.outputRefDBFS, -14.0f);
+    EXPECT_EQ (empty.targetSPL, 88.0f);
+    EXPECT_EQ (empty.inputTargetDBFS, -21.0f);
+    EXPECT_EQ (empty.micCalOffset, 12.25f);
+    EXPECT_TRUE (empty.micCalibrated);
+    EXPECT_EQ (empty.micCalFile, calFile.getFileName());
+    EXPECT_TRUE (empty.channels.empty());
+    EXPECT_FALSE (empty.hasDistortion);
+    EXPECT_FALSE (empty.hasAcoustics);
+
+    mc->sweepPanel->setSweepResults ({channel ("fl_tw", 65, 1.0f), channel ("sub_l", 65, 2.0f)});
+    auto& d = mc->distortionPanel->result;
+    d.valid = true;
+    d.freqs = {100.0f, 200.0f};
+    d.thdPct = {1.0f, 2.0f};
+    d.rubBuzzPct = {0.1f, 0.2f};
+    d.h2Pct = {9.0f, 9.0f};
+    d.worstThdPct = 2.0f;
+    d.worstThdHz = 200.0f;
+    d.worstRubPct = 0.2f;
+    d.worstRubHz = 201.0f;
+    d.noiseFloorPct = 0.01f;
+    mc->distortionPanel->outputSelector.setSelectedId (4, juce::dontSendNotification);
+    auto& a = mc->acousticsPanel->figures;
+    a.valid = true;
+    a.edtMs = 1.0f, a.t20Ms = 2.0f, a.t30Ms = 3.0f, a.c50Db = 4.0f, a.c80Db = 5.0f, a.d50Pct = 6.0f, a.tsMs = 7.0f,
+    a.sti = 0.8f;
+    a.bandCentres = {125.0f, 250.0f};
+    a.bandT20Ms = {300.0f, 280.0f};
+
+    const auto data = mc->sessionPanel->getSessionData();
+    ASSERT_EQ (data.channels.size(), 2u);
+    EXPECT_EQ (data.channels[1].id, "sub_l");
+    EXPECT_EQ (data.channels[1].ir, mc->sweepPanel->getSweepResults()[1].ir);
+    EXPECT_FALSE (data.channels[1].polarityPositive);
+    EXPECT_TRUE (data.hasDistortion);
+    EXPECT_EQ (data.channelName, "Out: 3");
+    EXPECT_EQ (data.freqs, d.freqs);
+    EXPECT_EQ (data.thdPct, d.thdPct);
+    EXPECT_EQ (data.rubBuzzPct, d.rubBuzzPct);
+    EXPECT_EQ (data.worstThdPct, 2.0f);
+    EXPECT_EQ (data.worstThdHz, 200.0f);
+    EXPECT_EQ (data.worstRubPct, 0.2f);
+    EXPECT_EQ (data.worstRubHz, 201.0f);
+    EXPECT_EQ (data.noiseFloorPct, 0.01f);
+    EXPECT_TRUE (data.hasAcoustics);
+    EXPECT_EQ (data.edtMs, 1.0f);
+    EXPECT_EQ (data.t30Ms, 3.0f);
+    EXPECT_EQ (data.c80Db, 5.0f);
+    EXPECT_EQ (data.tsMs, 7.0f);
+    EXPECT_EQ (data.sti, 0.8f);
+    EXPECT_EQ (data.bandCentres, a.bandCentres);
+    EXPECT_EQ (data.bandT20Ms, a.bandT20Ms);
+    EXPECT_TRUE (data.title.isEmpty());
+    EXPECT_TRUE (data.version.isEmpty());
+
+    calFile.deleteFile();
+}
+
+TEST_F (WiringTest, LoadedSessionReplacesTheSweepResults)
+{
+    mc->sweepPanel->setSweepResults ({channel ("a", 9, 1.0f), channel ("b", 9, 1.0f), channel ("c", 9, 1.0f),
+                                      channel ("d", 9, 1.0f), channel ("e", 9, 1.0f)});
+    Session::Data loaded;
+    loaded.channels = {channel ("x", 9, 1.0f), channel ("y", 9, 1.0f), channel ("z", 9, 1.0f)};
+    loaded.micCalOffset = 99.0f;
+    loaded.micCalibrated = true;
+    mc->sessionPanel->onLoaded (loaded);
+    const auto now = mc->sweepPanel->getSweepResults();
+    ASSERT_EQ (now.size(), 3u);
+    EXPECT_EQ (now[0].id, "x");
+    EXPECT_EQ (now[2].id, "z");
+    EXPECT_FALSE (getReferenceLevels().micCalibrated.load()); // reference levels stay as they are
+
+    mc->sessionPanel->onLoaded (Session::Data {});
+    EXPECT_TRUE (mc->sweepPanel->getSweepResults().empty());
+}
+
+TEST_F (WiringTest, ReportSnapshotsListThePagesWithResults)
+{
+    EXPECT_TRUE (mc->sessionPanel->getReportSnapshots().empty());
+
+    // Only a distortion result.
+    mc->distortionPanel->result.valid = true;
+    auto shots = mc->sessionPanel->getReportSnapshots();
+    ASSERT_EQ (shots.size(), 1u);
+    EXPECT_EQ (shots[0].first, "Distortion Sweep");
+
+    // With sweep results: the time-alignment and crossover pictures first; the crossover page is
+    // refreshed for its picture although the user never opened it.
+    mc->sweepPanel->setSweepResults ({channel ("fl_tw", 65, 1.0f), channel ("fl_wf", 65, 2.0f)});
+    mc->acousticsPanel->figures.valid = true;
+    EXPECT_TRUE (mc->xoverAlignPanel->measured.empty());
+    shots = mc->sessionPanel->getReportSnapshots();
+    ASSERT_EQ (shots.size(), 4u);
+    const char* titles[] = {"Time Alignment", "Crossover Align", "Distortion Sweep", "Room Acoustics"};
+    for (size_t i = 0; i < shots.size(); ++i)
+    {
+        EXPECT_EQ (shots[i].first, titles[i]);
+        EXPECT_EQ (shots[i].second.getWidth(), 1230);
+        EXPECT_EQ (shots[i].second.getHeight(), 700);
+    }
+    EXPECT_EQ (mc->xoverAlignPanel->measured.size(), 2u);
+
+    // A third channel: the next report's crossover picture is taken from the new set.
+    mc->sweepPanel->setSweepResults ({channel ("fl_tw", 65, 1.0f), channel ("fl_wf", 65, 2.0f),
+                                      channel ("fr_tw", 65, 3.0f)});
+    shots = mc->sessionPanel->getReportSnapshots();
+    EXPECT_EQ (mc->xoverAlignPanel->measured.size(), 3u);
+    EXPECT_FALSE (mc->xoverAlignPanel->isVisible());
+    EXPECT_EQ (mc->currentPanelId, "device");
+}
+
+TEST_F (WiringTest, RenderPanelImageLeavesPagesAsTheyWere)
+{
+    const auto shownBounds = mc->devicePanel->getBounds();
+    const auto hiddenBounds = mc->thdPanel->getBounds();
+
+    for (const auto& [id, w, h] : {std::tuple {"manual", 800, 600}, {"nope", 800, 600}, {"thd", 0, 600}, {"thd", 800, 0}})
+    {
+        const auto shot = mc->renderPanelImage (id, w, h, {"Start"});
+        EXPECT_FALSE (shot.image.isValid()) << id;
+        EXPECT_TRUE (shot.childBounds.empty()) << id;
+    }
+
+    const auto shot = mc->renderPanelImage ("thd", 1230, 700, {"Start", "No such button", "Start"});
+    ASSERT_TRUE (shot.image.isValid());
+    EXPECT_EQ (shot.image.getWidth(), 1230);
+    EXPECT_EQ (shot.image.getHeight(), 700);
+    ASSERT_EQ (shot.childBounds.size(), 1u);
+    // At 1230 × 700 the start button fills the first 80-px cell of the first control row, inset 2 px.
+    EXPECT_EQ (shot.childBounds.at ("Start"), juce::Rectangle<int> (8, 700 - 6 - 72 + 2, 76, 30));
+    EXPECT_FALSE (mc->thdPanel->isVisible());
+    EXPECT_EQ (mc->thdPanel->getBounds(), hiddenBounds);
+
+    const auto device = mc->renderPanelImage ("device", 640, 480, {});
+    EXPECT_TRUE (device.image.isValid());
+    EXPECT_TRUE (mc->devicePanel->isVisible());
+    EXPECT_EQ (mc->devicePanel->getBounds(), shownBounds);
+
+    // The manual asks through its callback.
+    const auto viaManual = mc->manualPanel->getPanelShot ("thd", 400, 300, {"Start"});
+    EXPECT_TRUE (viaManual.image.isValid());
+    EXPECT_EQ (viaManual.childBounds.size(), 1u);
+}
