@@ -1,6 +1,9 @@
 #include "engine/AudioEngine.h"
 
 
+#include "engine/ReferenceLevels.h"
+#include "platform/PlatformAudio.h"
+
 #include <algorithm>
 
 namespace
@@ -45,7 +48,11 @@ AudioEngine::~AudioEngine()
 
 void AudioEngine::openDevice()
 {
-    deviceManager.initialise (2, 2, nullptr, true);
+    // A hardware default when one opens, else (or when forced) the simulated car. A failure
+    // is not reported: the engine stays attached and runs once a device opens.
+    juce::ignoreUnused (openDefaultAudioDevice (deviceManager, 2, 2));
+
+    micInputChannel.store (std::max (0, getReferenceLevels().micInputChannel.load()));
     deviceManager.addAudioCallback (this);
     for (auto* type : deviceManager.getAvailableDeviceTypes())
         type->addListener (this);
@@ -64,6 +71,8 @@ bool AudioEngine::startEngineSource (int type)
     if (type == 2 && ! fileLoaded.load())
         return false;
 
+    if (type != 2)
+        stopTransportWhilePulled();
     sourceType.store (type);
     outputAnalyzer->reset();
     micAnalyzer->reset();
@@ -78,8 +87,17 @@ bool AudioEngine::startEngineSource (int type)
 
 void AudioEngine::stopEngineSource()
 {
+    stopTransportWhilePulled();
     playing.store (false);
     transport.stop();
+}
+
+void AudioEngine::stopTransportWhilePulled()
+{
+    // The transport acknowledges a stop only from inside its own audio block; once the engine
+    // no longer pulls it, stop() sits out its one-second time-out on the message thread.
+    if (playing.load() && sourceType.load() == 2 && deviceManager.getCurrentAudioDevice() != nullptr)
+        transport.stop();
 }
 
 void AudioEngine::acquireLiveAnalyzer()
@@ -112,8 +130,9 @@ bool AudioEngine::loadFile (const juce::File& file)
     auto source = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
     source->setLooping (true);
 
-    transport.stop();
-    // The transport's lock keeps the audio thread out while the source changes.
+    stopTransportWhilePulled();
+    // The transport's lock keeps the audio thread out while the source changes; the new
+    // source starts stopped.
     transport.setSource (source.get(), 32768, &readAheadThread, rate, channels);
     readerSource = std::move (source);
 
@@ -144,6 +163,8 @@ void AudioEngine::setOutputFilters (float hpHz, int hpSlope, int hpType, float l
 }
 
 void AudioEngine::fillPinkNoise (float* block, int n) { pinkState.fill (engineWhiteSource(), block, n); }
+
+void AudioEngine::seedNoise (juce::int64 seed) { engineWhiteSource().setSeed (seed); }
 
 void AudioEngine::prepareBuffers (int blockSize)
 {
@@ -257,6 +278,13 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     pinkState.resetState();
     prepareBuffers (block);
     transport.prepareToPlay (block, sampleRate);
+
+    // Runs inside the device manager's open or restart, whose setup then names this device.
+    std::lock_guard<std::mutex> lock (lastDeviceMutex);
+    lastDeviceType = device->getTypeName();
+    lastDeviceSetup = deviceManager.getAudioDeviceSetup();
+    lastDeviceSetup.sampleRate = sampleRate;
+    lastDeviceSetup.bufferSize = block;
 }
 
 void AudioEngine::audioDeviceStopped()
@@ -267,6 +295,36 @@ void AudioEngine::audioDeviceStopped()
 
 void AudioEngine::audioDeviceListChanged()
 {
-    if (deviceManager.getCurrentAudioDevice() == nullptr)
-        deviceManager.restartLastAudioDevice();
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+        return;
+
+    juce::String typeName;
+    juce::AudioDeviceManager::AudioDeviceSetup setup;
+    {
+        std::lock_guard<std::mutex> lock (lastDeviceMutex);
+        typeName = lastDeviceType;
+        setup = lastDeviceSetup;
+    }
+    if (typeName.isEmpty())
+        return;
+
+    // Reopen the last device once its type lists it again. Trying while it is still missing
+    // (the unplug itself is a list change) would make the manager drop its name for good.
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+    {
+        if (type->getTypeName() != typeName)
+            continue;
+        const bool listed = (setup.outputDeviceName.isNotEmpty()
+                             && type->getDeviceNames (false).contains (setup.outputDeviceName))
+                            || (setup.inputDeviceName.isNotEmpty()
+                                && type->getDeviceNames (true).contains (setup.inputDeviceName));
+        if (! listed)
+            return;
+        if (deviceManager.getCurrentAudioDeviceType() != typeName)
+            deviceManager.setCurrentAudioDeviceType (typeName, true);
+        if (deviceManager.getCurrentAudioDevice() == nullptr
+            || deviceManager.getCurrentAudioDevice()->getName() != setup.outputDeviceName)
+            deviceManager.setAudioDeviceSetup (setup, true);
+        return;
+    }
 }

@@ -46,6 +46,10 @@ public:
     // n samples of the engine's pink noise (scale 0.11, no output gain).
     void fillPinkNoise (float* block, int n);
 
+    // Reseeds the process-wide white source of every engine's pink noise, so a test hears a
+    // known sequence. Call only while no engine callback runs.
+    static void seedNoise (juce::int64 seed);
+
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
                                            float* const* outputChannelData, int numOutputChannels, int numSamples,
                                            const juce::AudioIODeviceCallbackContext& context) override;
@@ -99,10 +103,13 @@ public:
     // which loadFile replaces on the message thread.
     std::atomic<bool> fileLoaded { false };
 
-    // The device opened when no hardware device opens, or when the simulated audio is forced.
-    static constexpr const char* fallbackDeviceType = "Simulated";
-    static constexpr const char* fallbackDeviceName = "Simulated car";
-
 private:
     void prepareBuffers (int blockSize);
+    void stopTransportWhilePulled();
+
+    // The device that ran last, kept here because JUCE forgets it when a restart is tried
+    // while the device is missing from its type's list (unplugged).
+    std::mutex lastDeviceMutex;
+    juce::String lastDeviceType;
+    juce::AudioDeviceManager::AudioDeviceSetup lastDeviceSetup;
 };

@@ -174,3 +174,436 @@ TEST (AudioEngineDirect, GraphicEqLiftsTheOutputButNotThePlayedSpectrum)
         diff += outSpectrum[(size_t) k] - played[(size_t) k];
     EXPECT_NEAR (diff / 41.0, 6.0, 0.3);
 }
+
+//==============================================================================
+// End to end: the real engine on the simulated car, its clock stepped by the test.
+#include "engine/ChannelTarget.h"
+#include "platform/SimulatedAudio.h"
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace
+{
+// A page-like callback attached after the engine: clears its outputs, records both inputs.
+// Input 2 of the simulated car is output 1 after the device's round trip.
+struct InputRecorder : juce::AudioIODeviceCallback
+{
+    std::vector<float> in[2];
+    bool recording = true;
+
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int ni, float* const* outputs, int no, int n,
+                                           const juce::AudioIODeviceCallbackContext&) override
+    {
+        for (int c = 0; c < no; ++c)
+            if (outputs[c] != nullptr)
+                juce::FloatVectorOperations::clear (outputs[c], n);
+        if (! recording)
+            return;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                in[c].push_back (c < ni && inputs[c] != nullptr ? inputs[c][i] : 0.0f);
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+    void clear()
+    {
+        in[0].clear();
+        in[1].clear();
+    }
+};
+
+class EngineOnSimulatedCar : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sim.setClock (SimClock::stepped);
+        sim.setScene (SimScene::defaultCar());
+        sim.setNoiseLevelDb (-200.0f);
+        AudioEngine::seedNoise (20240101);
+        engine = std::make_unique<AudioEngine>();
+        engine->openDevice();
+        auto* device = engine->deviceManager.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        ASSERT_EQ (device->getName(), "Simulated car");
+        setRateAndBlock (48000.0, 512);
+        engine->deviceManager.addAudioCallback (&recorder);
+    }
+
+    void TearDown() override
+    {
+        engine->deviceManager.removeAudioCallback (&recorder);
+        engine.reset();
+        sim.resetScene();
+        sim.replug();
+        sim.setClock (SimClock::realTime);
+    }
+
+    void setRateAndBlock (double rate, int block)
+    {
+        auto setup = engine->deviceManager.getAudioDeviceSetup();
+        setup.sampleRate = rate;
+        setup.bufferSize = block;
+        ASSERT_EQ (engine->deviceManager.setAudioDeviceSetup (setup, true), "");
+    }
+
+    // One output driving a plain full-range path to the microphone, no cabin, no noise.
+    void singlePlainPath (double delayMs, float gain)
+    {
+        auto scene = SimScene::plainCar();
+        scene.speakers[0] = SimSpeaker::plain ("Front Left", delayMs, gain);
+        scene.outputSpeaker = { { 0, -1 } };
+        scene.noise.levelDb = -200.0f;
+        sim.setScene (scene);
+    }
+
+    // Steps the clock while the worker analyses, until the live analyser publishes.
+    bool stepUntilLiveResult (TransferFunctionResult& out, int maxBlocks = 4000)
+    {
+        for (int blocks = 0; blocks < maxBlocks; blocks += 4)
+        {
+            sim.step (4);
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+            if (engine->liveAnalyzer->resultReady.load())
+            {
+                engine->liveAnalyzer->getResult (out);
+                return out.valid;
+            }
+        }
+        return false;
+    }
+
+    // A fresh live result: the analyser restarts and averages a new run.
+    bool freshLiveResult (TransferFunctionResult& out)
+    {
+        engine->liveAnalyzer->reset();
+        return stepUntilLiveResult (out);
+    }
+
+    SimulatedAudio& sim = SimulatedAudio::get();
+    std::unique_ptr<AudioEngine> engine;
+    InputRecorder recorder;
+};
+
+double rmsDbOf (const std::vector<float>& v, size_t from)
+{
+    double sum = 0;
+    for (size_t i = from; i < v.size(); ++i)
+        sum += (double) v[i] * v[i];
+    return powerDb (sum, (double) (v.size() - from));
+}
+
+// Magnitude in dB of an impulse response at hz.
+double responseDb (const std::vector<float>& h, double hz, double fs)
+{
+    std::complex<double> acc;
+    for (size_t i = 0; i < h.size(); ++i)
+        acc += (double) h[i] * std::polar (1.0, -2.0 * testsig::pi * hz * (double) i / fs);
+    return 20.0 * std::log10 (std::abs (acc) + 1e-30);
+}
+
+double bandMeanDb (const std::vector<float>& spectrum, double f0, double f1, double fs, int N)
+{
+    double sum = 0;
+    int count = 0;
+    for (int k = (int) (f0 * N / fs); k <= (int) (f1 * N / fs); ++k, ++count)
+        sum += spectrum[(size_t) k];
+    return sum / count;
+}
+
+juce::File writeWav (const juce::String& name, const std::vector<std::vector<float>>& channels, double rate = 48000.0)
+{
+    auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vyr-engine-test");
+    dir.createDirectory();
+    auto file = dir.getChildFile (name);
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned int) channels.size(), 32, {}, 0));
+    if (writer == nullptr)
+        return {};
+    std::vector<const float*> pointers;
+    for (auto& c : channels)
+        pointers.push_back (c.data());
+    pointers.push_back (nullptr);
+    writer->writeFromFloatArrays (pointers.data(), (int) channels.size(), (int) channels[0].size());
+    return file;
+}
+
+// Runs a message-thread action that waits for the device (a transport stop) while this
+// thread keeps the stepped clock going, as a real device would.
+template <typename Action>
+void whileStepping (SimulatedAudio& sim, Action&& action)
+{
+    auto done = std::async (std::launch::async, std::forward<Action> (action));
+    while (done.wait_for (std::chrono::milliseconds (1)) != std::future_status::ready)
+        sim.step (1);
+}
+
+// Steps with small pauses so the read-ahead thread keeps the file buffer filled.
+void stepPaced (SimulatedAudio& sim, int blocks)
+{
+    for (int b = 0; b < blocks; ++b)
+    {
+        sim.step (1);
+        std::this_thread::sleep_for (std::chrono::microseconds (300));
+    }
+}
+} // namespace
+
+TEST_F (EngineOnSimulatedCar, IdleOutputsAreExactlyZeroWhileTheMicrophoneSpectrumUpdates)
+{
+    sim.setNoiseLevelDb (-60.0f);
+    sim.step (40);
+    const auto published = engine->micAnalyzer->getPublishCount();
+    EXPECT_GT (published, 0u);
+    sim.step (5);
+    EXPECT_EQ (engine->micAnalyzer->getPublishCount(), published + 5);
+    std::vector<float> spectrum;
+    ASSERT_TRUE (engine->micAnalyzer->readSpectrum (spectrum));
+    EXPECT_FALSE (engine->outputAnalyzer->readSpectrum (spectrum));
+    ASSERT_EQ (recorder.in[1].size(), 45u * 512u);
+    EXPECT_TRUE (allZero (recorder.in[1])); // the loopback of output 1
+}
+
+TEST_F (EngineOnSimulatedCar, PinkNoiseAtHalfGainPlaysAtItsMeanLevel)
+{
+    engine->outputGain = 0.5f;
+    ASSERT_TRUE (engine->startEngineSource (1));
+    sim.step (950); // a little over 10 s
+    const size_t roundTrip = 2048;
+    ASSERT_GT (recorder.in[1].size(), roundTrip + 480000);
+    recorder.in[1].resize (roundTrip + 480000);
+    EXPECT_NEAR (rmsDbOf (recorder.in[1], roundTrip), -20.27, 0.3);
+}
+
+TEST_F (EngineOnSimulatedCar, GraphicEqBand17LiftsTheLiveResponseAt1kHzBySixDecibels)
+{
+    const double fs = 48000.0;
+    const int N = 16384;
+    const int bin = 341; // 999.0 Hz
+    const double binHz = bin * fs / N;
+    auto truth = sim.impulseResponse (0, 0, fs, 512, 16384);
+    const auto second = sim.impulseResponse (1, 0, fs, 512, 16384);
+    for (size_t i = 0; i < truth.size(); ++i)
+        truth[i] += second[i];
+    const double pathDb = responseDb (truth, binHz, fs);
+
+    engine->outputGain = 0.3f;
+    engine->acquireLiveAnalyzer();
+    ASSERT_TRUE (engine->startEngineSource (1));
+    TransferFunctionResult flat, lifted;
+    ASSERT_TRUE (stepUntilLiveResult (flat));
+    std::vector<float> playedFlat, playedLifted;
+    ASSERT_TRUE (engine->outputAnalyzer->readSpectrum (playedFlat));
+
+    std::array<float, 31> gains {};
+    gains[17] = 6.0f;
+    engine->setGraphicEQ (gains.data());
+    engine->graphicEqOn = true;
+    ASSERT_TRUE (freshLiveResult (lifted));
+    ASSERT_TRUE (engine->outputAnalyzer->readSpectrum (playedLifted));
+
+    EXPECT_NEAR (flat.magnitudeDb[bin], pathDb, 0.2);
+    EXPECT_NEAR (lifted.magnitudeDb[bin], pathDb + 6.0, 0.2);
+    // The played-signal spectrum is taken before the EQ: the band around 1 kHz does not rise.
+    EXPECT_NEAR (bandMeanDb (playedLifted, 700, 1400, fs, N), bandMeanDb (playedFlat, 700, 1400, fs, N), 1.0);
+    engine->releaseLiveAnalyzer();
+}
+
+TEST_F (EngineOnSimulatedCar, PreviewFiltersMeasureAsTheirDesign)
+{
+    const double fs = 48000.0;
+    const float gain = 0.5f;
+    singlePlainPath (2.0, gain);
+    const std::vector<PeqBand> bands { { 1000.0f, -6.0f, 2.0f } };
+    engine->setOutputFilters (80.0f, 24, 0, 6000.0f, 12, 1, bands);
+    engine->filtersOn = true;
+    // Long frames and a long average: 24 dB/oct below 80 Hz puts 40 Hz near -27 dB, where
+    // the estimate of the engine's default 16384-point frames scatters by half a decibel.
+    const int order = 16;
+    auto settings = engine->liveAnalyzer->getSettings();
+    settings.fftOrder = order;
+    settings.averaging = 0.95f;
+    settings.minFrames = 30;
+    engine->liveAnalyzer->setSettings (settings);
+    engine->acquireLiveAnalyzer();
+    ASSERT_TRUE (engine->startEngineSource (1));
+    TransferFunctionResult r;
+    ASSERT_TRUE (stepUntilLiveResult (r, 40000));
+    engine->releaseLiveAnalyzer();
+
+    const auto peq = designPeq (fs, bands);
+    const int N = 1 << order;
+    double worst = 0, worstHz = 0;
+    for (int k = (int) std::ceil (40.0 * N / fs); k <= (int) (10000.0 * N / fs); ++k)
+    {
+        const double hz = k * fs / N;
+        const double expected = 20.0 * std::log10 (gain) + filterMagnitudeDb (hz, fs, 80.0f, 24, 0, true)
+                                + filterMagnitudeDb (hz, fs, 6000.0f, 12, 1, false) + peq[0].magnitudeDb (hz, fs);
+        const double error = std::abs (r.magnitudeDb[(size_t) k] - expected);
+        if (error > worst)
+        {
+            worst = error;
+            worstHz = hz;
+        }
+    }
+    EXPECT_LT (worst, 0.3) << "at " << worstHz << " Hz";
+}
+
+TEST_F (EngineOnSimulatedCar, LiveDelayIsThePathPlusTheRoundTrip)
+{
+    const double fs = 48000.0;
+    singlePlainPath (2.5, 0.4f); // 120 samples
+    sim.setRoundTrip (2, 17);    // 2 x 512 + 17 samples
+    engine->acquireLiveAnalyzer();
+    ASSERT_TRUE (engine->startEngineSource (1));
+    TransferFunctionResult r;
+    ASSERT_TRUE (stepUntilLiveResult (r));
+    engine->releaseLiveAnalyzer();
+    EXPECT_NEAR (r.delayMs, (120 + 1024 + 17) * 1000.0 / fs, 1000.0 / fs);
+    EXPECT_NEAR (r.impulse[(size_t) r.peakIndex], 1.0f, 1e-6f);
+}
+
+TEST_F (EngineOnSimulatedCar, FilesPlayTheirFirstTwoChannelsMixed)
+{
+    const int length = 48000;
+    const auto tone = testsig::sine (length, 48000.0, 1000.0, 0.5);
+    std::vector<float> negated (tone), half (tone), other ((size_t) length, 0.9f);
+    for (auto& s : negated)
+        s = -s;
+    for (auto& s : half)
+        s *= 0.5f;
+
+    struct Case
+    {
+        juce::String name;
+        std::vector<std::vector<float>> channels;
+        double expectedRms; // of the played signal
+        int expectedChannels;
+    };
+    const std::vector<Case> cases {
+        { "mono.wav", { tone }, 0.5 / std::sqrt (2.0), 1 },
+        { "stereo.wav", { tone, negated }, 0.0, 2 },
+        { "quad.wav", { tone, half, other, other }, 0.75 * 0.5 / std::sqrt (2.0), 2 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = writeWav (c.name, c.channels);
+        ASSERT_TRUE (engine->loadFile (file));
+        EXPECT_EQ (engine->fileName, c.name);
+        EXPECT_EQ (engine->fileChannels.load(), c.expectedChannels);
+        EXPECT_NEAR (engine->fileLengthSeconds.load(), 1.0, 1e-9);
+        ASSERT_TRUE (engine->startEngineSource (2));
+        recorder.clear();
+        stepPaced (sim, 60);
+        whileStepping (sim, [this] { engine->stopEngineSource(); });
+        // Skip the round trip and the resampler's start.
+        auto& played = recorder.in[1];
+        ASSERT_GT (played.size(), 20000u);
+        if (c.expectedRms == 0.0)
+            EXPECT_TRUE (std::all_of (played.begin() + 4096, played.end(), [] (float v) { return v == 0.0f; }));
+        else
+            EXPECT_NEAR (std::sqrt (std::pow (10.0, rmsDbOf (played, 4096) / 10.0)), c.expectedRms, 0.01);
+    }
+}
+
+TEST_F (EngineOnSimulatedCar, UnreadableFileLeavesThePreviousOneLoaded)
+{
+    const auto good = writeWav ("good.wav", { testsig::sine (4800, 48000.0, 500.0, 0.5) });
+    ASSERT_TRUE (engine->loadFile (good));
+    auto bad = good.getSiblingFile ("not-audio.wav");
+    bad.replaceWithText ("this is not a wave file");
+    EXPECT_FALSE (engine->loadFile (bad));
+    EXPECT_FALSE (engine->loadFile (good.getSiblingFile ("missing.wav")));
+    EXPECT_EQ (engine->fileName, "good.wav");
+    EXPECT_TRUE (engine->startEngineSource (2));
+}
+
+TEST_F (EngineOnSimulatedCar, SeekIsAppliedAtTheNextBlockAndWrapsAtTheEnd)
+{
+    const double fs = 48000.0;
+    const auto file = writeWav ("long.wav", { testsig::sine (15 * 48000, fs, 250.0, 0.25) });
+    ASSERT_TRUE (engine->loadFile (file));
+    ASSERT_TRUE (engine->startEngineSource (2));
+    // The resampler in the transport reads a few samples ahead of what it has played.
+    const double lookAhead = 4 / fs;
+    stepPaced (sim, 3);
+    EXPECT_GE (engine->filePositionSeconds.load(), 3 * 512 / fs);
+    EXPECT_LE (engine->filePositionSeconds.load(), 3 * 512 / fs + lookAhead);
+
+    // The seek lands at the start of the next block, which then plays; its data comes from the
+    // read-ahead thread, so a block that finds nothing buffered yet stays silent and the
+    // position waits for it.
+    engine->seekRequestSeconds = 12.5;
+    sim.step (1);
+    EXPECT_EQ (engine->seekRequestSeconds.load(), -1.0);
+    const double afterSeek = engine->filePositionSeconds.load();
+    EXPECT_TRUE (std::abs (afterSeek - 12.5) < 1e-9
+                 || (afterSeek >= 12.5 + 512 / fs && afterSeek <= 12.5 + 512 / fs + lookAhead))
+        << afterSeek;
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    sim.step (1);
+    const double next = engine->filePositionSeconds.load();
+    EXPECT_GE (next, 12.5 + 512 / fs);
+    EXPECT_LE (next, 12.5 + 1024 / fs + lookAhead);
+    if (afterSeek > 12.5)
+    {
+        EXPECT_NEAR (next - afterSeek, 512 / fs, 1e-9);
+    }
+
+    // Past the end the position wraps to the start.
+    engine->seekRequestSeconds = 15.0 - 256 / fs;
+    sim.step (1);
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    stepPaced (sim, 2);
+    EXPECT_GT (engine->filePositionSeconds.load(), 0.0);
+    EXPECT_LT (engine->filePositionSeconds.load(), 0.05);
+}
+
+TEST_F (EngineOnSimulatedCar, SampleRateChangeStopsTheSourceAndResetsTheAnalysers)
+{
+    engine->acquireLiveAnalyzer();
+    ASSERT_TRUE (engine->startEngineSource (1));
+    TransferFunctionResult r;
+    ASSERT_TRUE (stepUntilLiveResult (r));
+    ASSERT_TRUE (engine->liveAnalyzer->resultReady.load() || r.valid);
+    engine->liveAnalyzer->resultReady = true; // stands for an unread result
+
+    setRateAndBlock (96000.0, 1024);
+    EXPECT_FALSE (engine->playing.load());
+    EXPECT_EQ (engine->sampleRate, 96000.0);
+    EXPECT_EQ (engine->liveAnalyzer->getSettings().sampleRate, 96000.0);
+    EXPECT_FALSE (engine->liveAnalyzer->resultReady.load());
+    std::vector<float> spectrum;
+    EXPECT_FALSE (engine->outputAnalyzer->readSpectrum (spectrum));
+    EXPECT_FALSE (engine->micAnalyzer->readSpectrum (spectrum));
+    EXPECT_EQ (engine->sourceBuffer.size(), 1024u);
+
+    // Playing again at the new rate, the live result carries it.
+    ASSERT_TRUE (engine->startEngineSource (1));
+    ASSERT_TRUE (stepUntilLiveResult (r));
+    EXPECT_EQ (r.sampleRate, 96000.0);
+    engine->releaseLiveAnalyzer();
+}
+
+TEST_F (EngineOnSimulatedCar, ReplugWithNoDeviceOpenReopensTheLastDevice)
+{
+    engine->deviceManager.closeAudioDevice();
+    ASSERT_EQ (engine->deviceManager.getCurrentAudioDevice(), nullptr);
+    sim.unplug();
+    EXPECT_EQ (engine->deviceManager.getCurrentAudioDevice(), nullptr);
+    sim.replug();
+    auto* device = engine->deviceManager.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getName(), "Simulated car");
+    EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
+
+    // The engine's callback runs again.
+    const auto before = engine->micAnalyzer->getPublishCount();
+    sim.step (40);
+    EXPECT_GT (engine->micAnalyzer->getPublishCount(), before);
+}
