@@ -12,21 +12,28 @@ namespace
 {
 const juce::uint32 colours[] = { 0xff0a84ff, 0xff30d158, 0xffff9f0a, 0xffbf5af2, 0xffff453a, 0xff64d2ff };
 
-std::vector<float> noisySpectrum (int n, unsigned seed, float tilt)
+// A falling response with the scatter of a raw measurement (jitterDb RMS).
+std::vector<float> noisySpectrum (int n, unsigned seed, float tilt, float jitterDb = 1.0f)
 {
     std::mt19937 rng (seed);
-    std::normal_distribution<float> jitter (0.0f, 3.0f);
+    std::normal_distribution<float> jitter (0.0f, jitterDb);
     std::vector<float> v ((size_t) n);
     for (int k = 0; k < n; ++k)
         v[(size_t) k] = -30.0f - tilt * std::log2 ((float) (k + 1)) + jitter (rng);
     return v;
 }
 
+// range(0) == 1: the view moves by a hair before every frame, as during a
+// drag, so nothing drawn before can be reused; 0: a still view.
 void renderChart (benchmark::State& state, SpectrumDisplay& chart)
 {
     juce::Image image (juce::Image::ARGB, chart.getWidth(), chart.getHeight(), true);
+    const bool moving = state.range (0) != 0;
+    int frame = 0;
     for (auto _ : state)
     {
+        if (moving)
+            chart.minHz = 20.0f + 0.001f * (float) (++frame % 2);
         juce::Graphics g (image);
         chart.paintEntireComponent (g, false);
         benchmark::DoNotOptimize (image.getPixelAt (100, 100));
@@ -64,5 +71,16 @@ void BM_SpectrumDisplayExplicitCurves (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_SpectrumDisplayBinCurves)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_SpectrumDisplayExplicitCurves)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SpectrumDisplayBinCurves)->ArgName ("moving")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SpectrumDisplayExplicitCurves)->ArgName ("moving")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
+// The grid, labels and frame alone: what every repaint costs before any curve.
+static void BM_SpectrumDisplayEmpty (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    SpectrumDisplay chart;
+    chart.stopTimer();
+    chart.setSize (1176, 728);
+    renderChart (state, chart);
+}
+BENCHMARK (BM_SpectrumDisplayEmpty)->ArgName ("moving")->Arg (0)->Unit (benchmark::kMillisecond);

@@ -55,9 +55,11 @@ void SpectrumDisplay::setDbRange (float newMinDb, float newMaxDb)
 void SpectrumDisplay::setCurve (int index, const std::vector<float>& dB, juce::Colour colour, const std::string& name,
                                 bool fill, bool drawAsLine)
 {
+    contentChanged = true;
     if (index < 0 || index >= numCurves)
         return;
 
+    geometry[(size_t) index].valid = false;
     auto& c = curves[(size_t) index];
     c.values = dB;
     c.freqs.clear();
@@ -81,9 +83,11 @@ void SpectrumDisplay::setCurve (int index, const std::vector<float>& dB, juce::C
 void SpectrumDisplay::setCurveXY (int index, const std::vector<float>& freqsHz, const std::vector<float>& values,
                                   juce::Colour colour, const std::string& name, bool fill, bool drawAsLine)
 {
+    contentChanged = true;
     if (index < 0 || index >= numCurves)
         return;
 
+    geometry[(size_t) index].valid = false;
     auto& c = curves[(size_t) index];
     c.freqs = freqsHz;
     c.values = values;
@@ -97,8 +101,10 @@ void SpectrumDisplay::setCurveXY (int index, const std::vector<float>& freqsHz, 
 
 void SpectrumDisplay::clearCurve (int index)
 {
+    contentChanged = true;
     if (index < 0 || index >= numCurves)
         return;
+    geometry[(size_t) index].valid = false;
     auto& c = curves[(size_t) index];
     c.values.clear();
     c.freqs.clear();
@@ -114,6 +120,7 @@ void SpectrumDisplay::clearCurves()
 
 void SpectrumDisplay::setTarget (const std::vector<float>& freqsHz, const std::vector<float>& dB)
 {
+    contentChanged = true;
     targetFreqs = freqsHz;
     targetDb = dB;
     targetShown = true;
@@ -121,6 +128,7 @@ void SpectrumDisplay::setTarget (const std::vector<float>& freqsHz, const std::v
 
 void SpectrumDisplay::clearTarget()
 {
+    contentChanged = true;
     targetFreqs.clear();
     targetDb.clear();
     targetShown = false;
@@ -128,6 +136,7 @@ void SpectrumDisplay::clearTarget()
 
 void SpectrumDisplay::resetPeakHold()
 {
+    contentChanged = true;
     std::fill (peakTrace.begin(), peakTrace.end(), -200.0f);
 }
 
@@ -191,6 +200,8 @@ float SpectrumDisplay::clampY (float y, juce::Rectangle<int> plot) const
 void SpectrumDisplay::paint (juce::Graphics& g)
 {
     const auto plot = getPlotArea();
+    contentChanged = false;
+    lastShown = currentState();
 
     g.fillAll (juce::Colour (0xff000000));
     g.setColour (juce::Colour (0xff121214));
@@ -208,7 +219,7 @@ void SpectrumDisplay::paint (juce::Graphics& g)
         if (barMode && ! c.drawAsLine)
             drawBars (g, c, plot);
         else
-            drawCurve (g, c, plot);
+            drawCurve (g, i, plot);
     }
 
     if (hoverShown)
@@ -382,7 +393,7 @@ void SpectrumDisplay::collectExplicitPoints (const Curve& c, juce::Rectangle<int
     auto take = [&] (size_t i, int column)
     {
         const float raw = c.values[i];
-        if (! std::isfinite (raw))
+        if (std::isnan (raw))
             return;
         const float v = juce::jlimit (lowestDb, dbUpperLimit, raw);
         if (col.open && column != col.column)
@@ -407,21 +418,56 @@ void SpectrumDisplay::collectExplicitPoints (const Curve& c, juce::Rectangle<int
     if (c.freqsAscending)
     {
         // Walk the sorted frequencies against the columns' frequency edges:
-        // no logarithm per point.
+        // no logarithm per point, and a plain min/max scan per column.
         const auto first = std::lower_bound (c.freqs.begin(), c.freqs.begin() + (long) n, minHz);
         const auto last = std::upper_bound (first, c.freqs.begin() + (long) n, maxHz);
         size_t i = (size_t) (first - c.freqs.begin());
         const size_t end = (size_t) (last - c.freqs.begin());
+        const float* freqs = c.freqs.data();
+        const float* values = c.values.data();
         const float ratio = maxHz / minHz;
-        for (int column = 0; column < width && i < end; ++column)
+        for (int column = 0; column <= width && i < end; ++column)
         {
-            const float edge = column == width - 1 ? std::numeric_limits<float>::infinity()
+            const float edge = column >= width - 1 ? std::numeric_limits<float>::infinity()
                                                    : minHz * std::pow (ratio, (float) (column + 1) / (float) width);
-            for (; i < end && c.freqs[i] < edge; ++i)
-                take (i, column);
+            size_t j = i;
+            while (j < end && freqs[j] < edge)
+                ++j;
+            if (j == i)
+                continue;
+            if (j - i <= 2)
+            {
+                for (; i < j; ++i)
+                    take (i, column);
+                continue;
+            }
+            // Extremes first (a branch-free scan), then where they lie. NaN never
+            // wins a comparison, so it is skipped as in take().
+            float loValue = std::numeric_limits<float>::infinity(), hiValue = -loValue;
+            for (size_t k = i; k < j; ++k)
+            {
+                const float v = values[k];
+                loValue = v < loValue ? v : loValue;
+                hiValue = v > hiValue ? v : hiValue;
+            }
+            size_t lo = end, hi = end;
+            for (size_t k = i; k < j && (lo == end || hi == end); ++k)
+            {
+                if (lo == end && values[k] == loValue)
+                    lo = k;
+                if (hi == end && values[k] == hiValue)
+                    hi = k;
+            }
+            i = j;
+            if (lo == end && hi == end)
+                continue; // nothing finite here (infinities are clamped like any value)
+            if (lo == end)
+                lo = hi;
+            if (hi == end)
+                hi = lo;
+            take (std::min (lo, hi), column);
+            take (std::max (lo, hi), column);
         }
-        for (; i < end; ++i)
-            take (i, width);
     }
     else
     {
@@ -432,49 +478,192 @@ void SpectrumDisplay::collectExplicitPoints (const Curve& c, juce::Rectangle<int
     emit();
 }
 
-void SpectrumDisplay::strokeAndFill (juce::Graphics& g, const Curve& c, juce::Rectangle<int> plot)
+// Segments whose ends share a pixel column (dense curves), and steep ones
+// barely wider than that, are drawn as rectangles instead of stroked cubics:
+// at that spacing the cubic is a vertical band (or a step rising at its
+// midpoint) and the picture is the same, while the renderer strokes a long
+// zigzag path slowly. Wider segments keep the stroked cubic.
+static bool isStep (juce::Point<float> a, juce::Point<float> b)
 {
-    if (points.empty())
+    const float dx = std::abs (b.x - a.x);
+    return dx < 1.0f || (dx <= 1.5f && std::abs (b.y - a.y) > 2.0f * dx);
+}
+
+void SpectrumDisplay::ColumnSpans::begin (int numColumns)
+{
+    top.assign ((size_t) std::max (0, numColumns), std::numeric_limits<float>::infinity());
+}
+
+void SpectrumDisplay::ColumnSpans::add (float left, float right, float y)
+{
+    const int n = (int) top.size();
+    const int c0 = std::max (0, (int) std::floor (left));
+    const int c1 = std::min (n - 1, (int) std::ceil (right) - 1);
+    for (int col = c0; col <= c1; ++col)
+        top[(size_t) col] = std::min (top[(size_t) col], y);
+}
+
+// The area under the columns' tops as a polygon: one fill for the whole area
+// instead of a call per column.
+void SpectrumDisplay::ColumnSpans::addAreaDownTo (float bottomY, juce::Path& path) const
+{
+    const int n = (int) top.size();
+    bool open = false;
+    for (int col = 0; col <= n; ++col)
+    {
+        const bool covered = col < n && top[(size_t) col] < bottomY;
+        if (covered)
+        {
+            if (! open)
+                path.startNewSubPath ((float) col, bottomY);
+            path.lineTo ((float) col, top[(size_t) col]);
+            path.lineTo ((float) col + 1.0f, top[(size_t) col]);
+            open = true;
+        }
+        else if (open)
+        {
+            path.lineTo ((float) col, bottomY);
+            path.closeSubPath();
+            open = false;
+        }
+    }
+}
+
+// Turns a curve's points into what is filled on screen: the area under it,
+// the stroke's outline and the rectangles of its stepped parts. Kept with the
+// points, so a repaint of an unchanged curve only fills.
+void SpectrumDisplay::buildGeometry (const Curve& c, juce::Rectangle<int> plot, CurveGeometry& geo)
+{
+    geo.fillArea.clear();
+    geo.strokeOutline.clear();
+    geo.stepRects.clear();
+
+    const auto& pts = geo.points;
+    const size_t n = pts.size();
+    if (n == 0)
         return;
 
-    strokePath.clear();
-    strokePath.preallocateSpace ((int) points.size() * 7 + 3);
-    strokePath.startNewSubPath (points.front());
-    for (size_t i = 1; i < points.size(); ++i)
-    {
-        const auto prev = points[i - 1];
-        const auto p = points[i];
-        const float mx = (prev.x + p.x) / 2.0f;
-        strokePath.cubicTo (mx, prev.y, mx, p.y, p.x, p.y);
-    }
+    const float bottom = (float) plot.getBottom();
+    const float h = c.thickness / 2.0f;
+    // Overlapping rectangles would darken a translucent colour.
+    const bool opaque = c.colour.isOpaque();
+    auto stepAt = [&] (size_t i) { return opaque && isStep (pts[i], pts[i + 1]); }; // segment i -> i+1
+    auto mid = [&] (size_t i) { return (pts[i].x + pts[i + 1].x) / 2.0f; };
 
     if (c.fill)
     {
-        const float bottom = (float) plot.getBottom();
-        fillPath.clear();
-        fillPath.preallocateSpace ((int) points.size() * 3 + 9);
-        fillPath.startNewSubPath (points.front().x, bottom);
-        for (const auto& p : points)
-            fillPath.lineTo (p);
-        fillPath.lineTo (points.back().x, bottom);
-        fillPath.closeSubPath();
-        g.setColour (c.colour.withAlpha ((juce::uint8) 0x2e));
-        g.fillPath (fillPath);
+        // Stepped parts as pixel columns up to the highest point in each (the
+        // stroke covers the rest), the others as a polygon through the points.
+        spans.begin (getWidth());
+        bool open = false;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const bool stepBefore = i > 0 && stepAt (i - 1);
+            const bool stepAfter = i + 1 < n && stepAt (i);
+            if (stepBefore || stepAfter)
+            {
+                const float left = stepBefore ? mid (i - 1) : pts[i].x;
+                const float right = stepAfter ? mid (i) : pts[i].x;
+                if (right > left && pts[i].y < bottom)
+                    spans.add (left, right, pts[i].y);
+            }
+            const bool pathAfter = i + 1 < n && ! stepAt (i);
+            if (pathAfter && ! open)
+            {
+                geo.fillArea.startNewSubPath (pts[i].x, bottom);
+                geo.fillArea.lineTo (pts[i]);
+                open = true;
+            }
+            else if (open)
+            {
+                geo.fillArea.lineTo (pts[i]);
+                if (! pathAfter)
+                {
+                    geo.fillArea.lineTo (pts[i].x, bottom);
+                    geo.fillArea.closeSubPath();
+                    open = false;
+                }
+            }
+        }
+        spans.addAreaDownTo (bottom, geo.fillArea);
     }
 
-    g.setColour (c.colour);
-    g.strokePath (strokePath, juce::PathStrokeType (c.thickness, juce::PathStrokeType::curved,
-                                                    juce::PathStrokeType::rounded));
+    if (n == 1)
+    {
+        geo.strokeOutline.addEllipse (pts[0].x - h, pts[0].y - h, c.thickness, c.thickness);
+        return;
+    }
+
+    juce::Path line;
+    bool inPath = false;
+    auto addRect = [&] (float l, float t, float r, float b)
+    { geo.stepRects.push_back (juce::Rectangle<float>::leftTopRightBottom (l, t, r, b)); };
+    for (size_t i = 0; i + 1 < n; ++i)
+    {
+        const auto a = pts[i], b = pts[i + 1];
+        if (stepAt (i))
+        {
+            inPath = false;
+            if (std::abs (b.x - a.x) < 1.0f)
+            {
+                // Within one column: the stroke is the vertical band between the two.
+                addRect (std::min (a.x, b.x) - h, std::min (a.y, b.y) - h, std::max (a.x, b.x) + h,
+                         std::max (a.y, b.y) + h);
+                continue;
+            }
+            // A step: flat from each end to the midpoint, the rise at the midpoint.
+            const float mx = mid (i);
+            addRect (a.x - h, a.y - h, mx + h, a.y + h);
+            addRect (mx - h, std::min (a.y, b.y) - h, mx + h, std::max (a.y, b.y) + h);
+            addRect (mx - h, b.y - h, b.x + h, b.y + h);
+            continue;
+        }
+        if (! inPath)
+        {
+            line.startNewSubPath (a);
+            inPath = true;
+        }
+        const float mx = (a.x + b.x) / 2.0f;
+        line.cubicTo (mx, a.y, mx, b.y, b.x, b.y);
+    }
+
+    if (! line.isEmpty())
+        juce::PathStrokeType (c.thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+            .createStrokedPath (geo.strokeOutline, line);
 }
 
-void SpectrumDisplay::drawCurve (juce::Graphics& g, const Curve& c, juce::Rectangle<int> plot)
+// A curve's points and geometry depend only on its data, the view and the
+// size, which change far less often than the 16 ms repaint; they are kept per
+// slot until one of them changes.
+void SpectrumDisplay::drawCurve (juce::Graphics& g, int index, juce::Rectangle<int> plot)
 {
-    points.clear();
-    if (c.freqs.empty())
-        collectBinSpacedPoints (c, plot);
-    else
-        collectExplicitPoints (c, plot);
-    strokeAndFill (g, c, plot);
+    const auto& c = curves[(size_t) index];
+    auto& geo = geometry[(size_t) index];
+    const ViewKey key { minHz, maxHz, minDb, maxDb, dbUpperLimit, sampleRate, plot };
+
+    if (! geo.valid || ! (geo.key == key))
+    {
+        points.clear();
+        if (c.freqs.empty())
+            collectBinSpacedPoints (c, plot);
+        else
+            collectExplicitPoints (c, plot);
+        geo.points.swap (points);
+        buildGeometry (c, plot, geo);
+        geo.key = key;
+        geo.valid = true;
+    }
+
+    if (c.fill && ! geo.fillArea.isEmpty())
+    {
+        g.setColour (c.colour.withAlpha ((juce::uint8) 0x2e));
+        g.fillPath (geo.fillArea);
+    }
+    g.setColour (c.colour);
+    for (const auto& r : geo.stepRects)
+        g.fillRect (r);
+    if (! geo.strokeOutline.isEmpty())
+        g.fillPath (geo.strokeOutline);
 }
 
 void SpectrumDisplay::drawBars (juce::Graphics& g, const Curve& c, juce::Rectangle<int> plot)
@@ -655,7 +844,15 @@ void SpectrumDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
     repaint();
 }
 
+// An unchanged chart is not drawn again: new data, a new view or a hover
+// change repaint at the next tick, anything else would paint the same pixels.
+SpectrumDisplay::ShownState SpectrumDisplay::currentState() const
+{
+    return { minHz, maxHz, minDb, maxDb, dbUpperLimit, sampleRate, peakHold, barMode, hoverShown, hoverX, hoverY };
+}
+
 void SpectrumDisplay::timerCallback()
 {
-    repaint();
+    if (contentChanged || ! (currentState() == lastShown))
+        repaint();
 }

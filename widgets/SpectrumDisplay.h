@@ -96,13 +96,12 @@ private:
     void drawGrid (juce::Graphics&, juce::Rectangle<int> plot);
     void drawTarget (juce::Graphics&, juce::Rectangle<int> plot);
     void drawPeakTrace (juce::Graphics&, juce::Rectangle<int> plot);
-    void drawCurve (juce::Graphics&, const Curve&, juce::Rectangle<int> plot);
+    void drawCurve (juce::Graphics&, int index, juce::Rectangle<int> plot);
     void drawBars (juce::Graphics&, const Curve&, juce::Rectangle<int> plot);
     void drawHover (juce::Graphics&, juce::Rectangle<int> plot);
 
     void collectBinSpacedPoints (const Curve&, juce::Rectangle<int> plot);
     void collectExplicitPoints (const Curve&, juce::Rectangle<int> plot);
-    void strokeAndFill (juce::Graphics&, const Curve&, juce::Rectangle<int> plot);
     float clampY (float y, juce::Rectangle<int> plot) const;
 
     juce::Point<float> dragStart;
@@ -117,9 +116,58 @@ private:
     float hoverX = 0.0f, hoverY = 0.0f;
     bool hoverShown = false;
 
-    // Reused by every paint, so drawing allocates only when a curve grows.
-    std::vector<juce::Point<float>> points;
-    juce::Path strokePath, fillPath;
+    struct ShownState
+    {
+        float minHz, maxHz, minDb, maxDb, upperLimit;
+        double sampleRate;
+        bool peakHold, barMode, hover;
+        float hoverX, hoverY;
+        bool operator== (const ShownState& o) const
+        {
+            return minHz == o.minHz && maxHz == o.maxHz && minDb == o.minDb && maxDb == o.maxDb
+                   && upperLimit == o.upperLimit && sampleRate == o.sampleRate && peakHold == o.peakHold
+                   && barMode == o.barMode && hover == o.hover && hoverX == o.hoverX && hoverY == o.hoverY;
+        }
+    };
+    ShownState currentState() const;
+    bool contentChanged = true;
+    ShownState lastShown {};
+
+    struct ViewKey
+    {
+        float minHz, maxHz, minDb, maxDb, upperLimit;
+        double sampleRate;
+        juce::Rectangle<int> plot;
+        bool operator== (const ViewKey& o) const
+        {
+            return minHz == o.minHz && maxHz == o.maxHz && minDb == o.minDb && maxDb == o.maxDb
+                   && upperLimit == o.upperLimit && sampleRate == o.sampleRate && plot == o.plot;
+        }
+    };
+
+    struct CurveGeometry
+    {
+        std::vector<juce::Point<float>> points;
+        juce::Path fillArea, strokeOutline;
+        std::vector<juce::Rectangle<float>> stepRects;
+        ViewKey key {};
+        bool valid = false;
+    };
+
+    // Per pixel column, the highest point a densely drawn curve reaches.
+    struct ColumnSpans
+    {
+        std::vector<float> top;
+        void begin (int numColumns);
+        void add (float left, float right, float y);
+        void addAreaDownTo (float bottomY, juce::Path& path) const;
+    };
+
+    void buildGeometry (const Curve&, juce::Rectangle<int> plot, CurveGeometry&);
+
+    std::vector<juce::Point<float>> points; // scratch for collecting, reused
+    ColumnSpans spans;
+    std::array<CurveGeometry, numCurves> geometry;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumDisplay)
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 using namespace widgetimg;
 
@@ -432,4 +433,102 @@ TEST (SpectrumDisplayTest, TinyChartDoesNotBreakOnMouse)
     d.setCurve (0, std::vector<float> (100, -20.0f), green, "x");
     const auto img = render (d);
     EXPECT_EQ (img.getWidth(), 80);
+}
+
+namespace
+{
+// The picture as a plain stroke of every point in view would give it: the
+// chart without curves, then one cubic path through all points.
+juce::Image referencePicture (SpectrumDisplay& d, const std::vector<juce::Point<float>>& pts, juce::Colour colour)
+{
+    auto img = render (d);
+    juce::Graphics g (img);
+    juce::Path path;
+    path.startNewSubPath (pts.front());
+    for (size_t i = 1; i < pts.size(); ++i)
+    {
+        const float mx = (pts[i - 1].x + pts[i].x) / 2.0f;
+        path.cubicTo (mx, pts[i - 1].y, mx, pts[i].y, pts[i].x, pts[i].y);
+    }
+    g.setColour (colour);
+    g.strokePath (path, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    return img;
+}
+
+// Pixels of the curve's colour in one picture and clearly not in the other.
+int pixelsOnlyIn (const juce::Image& a, const juce::Image& b, juce::Colour colour, juce::Rectangle<int> area)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (isNear (a.getPixelAt (x, y), colour, 40) && colourDistance (b.getPixelAt (x, y), colour) > 140)
+                ++n;
+    return n;
+}
+} // namespace
+
+// Dense and noisy curves are drawn in a cheaper way; the picture must match
+// a full stroke of every point: the same pixels lit, up to edge shading.
+TEST (SpectrumDisplayTest, ReducedDrawingMatchesFullStroke)
+{
+    std::mt19937 rng (7);
+    std::normal_distribution<float> jitter (0.0f, 3.0f);
+
+    // Explicit frequencies, 131073 points, noisy.
+    {
+        Chart c (1176, 728);
+        const int n = 131073;
+        std::vector<float> f ((size_t) n), v ((size_t) n);
+        for (int i = 0; i < n; ++i)
+        {
+            f[(size_t) i] = (float) i * 24000.0f / (float) (n - 1);
+            v[(size_t) i] = -35.0f - 3.0f * std::log2 (1.0f + (float) i / 100.0f) + jitter (rng);
+        }
+        const auto blank = render (c.d);
+        std::vector<juce::Point<float>> all;
+        for (int i = 0; i < n; ++i)
+            if (f[(size_t) i] >= c.d.minHz && f[(size_t) i] <= c.d.maxHz)
+                all.emplace_back (c.d.xForFrequency (f[(size_t) i]), juce::jlimit (8.0f, 10.0f + 680.0f + 2.0f, c.d.yForLevel (v[(size_t) i])));
+        const auto reference = referencePicture (c.d, all, green);
+        c.d.setCurveXY (0, f, v, green, "dense");
+        const auto drawn = render (c.d);
+        saveScreenshot (drawn, "SpectrumDisplay_dense_noisy");
+        saveScreenshot (reference, "SpectrumDisplay_dense_noisy_reference");
+        const auto plot = c.d.getPlotArea();
+        const int lit = countNear (reference, plot, green, 40);
+        ASSERT_GT (lit, 5000);
+        EXPECT_LT (pixelsOnlyIn (reference, drawn, green, plot), lit / 50);
+        EXPECT_LT (pixelsOnlyIn (drawn, reference, green, plot), lit / 50);
+        (void) blank;
+    }
+
+    // Bin-spaced, 8193 values, noisy: 600 sample points.
+    {
+        Chart c (1176, 728);
+        std::vector<float> v (8193);
+        for (size_t k = 0; k < v.size(); ++k)
+            v[k] = -30.0f - 2.0f * std::log2 ((float) k + 1.0f) + jitter (rng);
+        std::vector<juce::Point<float>> pts;
+        const double spacing = 48000.0 / (2.0 * 8193);
+        for (int i = 0; i < 600; ++i)
+        {
+            const float fi = 20.0f * std::pow (1000.0f, (float) i / 599.0f);
+            const double p = fi / spacing;
+            const int k = std::clamp ((int) p, 0, 8191);
+            const float t = (float) (p - (int) p);
+            const float val = (1.0f - t) * v[(size_t) k] + t * v[(size_t) k + 1];
+            pts.emplace_back (c.d.xForFrequency (fi), juce::jlimit (8.0f, 692.0f, c.d.yForLevel (val)));
+        }
+        const auto reference = referencePicture (c.d, pts, green);
+        c.d.setCurve (0, v, green, "bins");
+        const auto drawn = render (c.d);
+        saveScreenshot (drawn, "SpectrumDisplay_bins_noisy");
+        saveScreenshot (drawn.getClippedImage ({ 880, 360, 150, 150 }).rescaled (600, 600, juce::Graphics::lowResamplingQuality), "crop_bins_drawn");
+        saveScreenshot (reference.getClippedImage ({ 880, 360, 150, 150 }).rescaled (600, 600, juce::Graphics::lowResamplingQuality), "crop_bins_reference");
+        const auto plot = c.d.getPlotArea();
+        const int lit = countNear (reference, plot, green, 40);
+        ASSERT_GT (lit, 2000);
+        EXPECT_LT (pixelsOnlyIn (reference, drawn, green, plot), lit / 50);
+        EXPECT_LT (pixelsOnlyIn (drawn, reference, green, plot), lit / 50);
+    }
 }
