@@ -1,3 +1,6 @@
+#include "platform/PlatformAudio.h"
+#include "platform/SimulatedAudio.h"
+#include "platform/SimulatedAudioDeviceType.h"
 #include "shell/MainComponent.h"
 #include "support/Gui.h"
 #include "widgets/PlaceholderPage.h"
@@ -22,7 +25,22 @@ struct MainComponentTest : ::testing::Test
 
     std::unique_ptr<MainComponent> mc;
 
-    void SetUp() override { mc = std::make_unique<MainComponent>(); }
+    void SetUp() override
+    {
+        SimulatedAudio::get().setClock (SimClock::realTime);
+        mc = std::make_unique<MainComponent>();
+    }
+
+    // The engine opens the default device; in the test process that is the
+    // simulated car. Opens it here when the engine found none.
+    void useSimulatedCar()
+    {
+        auto& dm = mc->engine.deviceManager;
+        if (auto* d = dm.getCurrentAudioDevice())
+            if (d->getTypeName() == SimulatedAudioDevice::typeName)
+                return;
+        ASSERT_EQ (openDefaultAudioDevice (dm, 2, 2), "");
+    }
     void TearDown() override
     {
         closeAlerts();
@@ -377,20 +395,28 @@ TEST_F (MainComponentTest, PaintsBlackWithTwoFrameLines)
 
 TEST_F (MainComponentTest, StatusLineNamesTheOpenDevice)
 {
+    useSimulatedCar();
+    auto& dm = mc->engine.deviceManager;
+    ASSERT_NE (dm.getCurrentAudioDevice(), nullptr);
     mc->timerCallback();
-    if (auto* device = mc->engine.deviceManager.getCurrentAudioDevice())
+    EXPECT_EQ (mc->statusLabel.getText(), "48 kHz  |  512 buf  |  VYR v0.4.2");
+
+    // 44.1 kHz truncates to 44; the buffer size as the device runs it.
+    struct Case
     {
-        const auto expected = juce::String ((int) device->getCurrentSampleRate() / 1000) + " kHz  |  "
-                              + juce::String (device->getCurrentBufferSizeSamples()) + " buf  |  VYR v0.4.2";
-        EXPECT_EQ (mc->statusLabel.getText(), expected);
-        if (device->getTypeName() == "Simulated")
-        {
-            EXPECT_EQ (mc->statusLabel.getText(), "48 kHz  |  512 buf  |  VYR v0.4.2");
-        }
-    }
-    else
+        double rate;
+        int block;
+        const char* text;
+    };
+    for (auto c : { Case { 44100.0, 512, "44 kHz  |  512 buf  |  VYR v0.4.2" },
+                    Case { 96000.0, 256, "96 kHz  |  256 buf  |  VYR v0.4.2" } })
     {
-        EXPECT_EQ (mc->statusLabel.getText(), "VYR v0.4.2  |  JUCE");
+        auto setup = dm.getAudioDeviceSetup();
+        setup.sampleRate = c.rate;
+        setup.bufferSize = c.block;
+        ASSERT_EQ (dm.setAudioDeviceSetup (setup, true), "");
+        mc->timerCallback();
+        EXPECT_EQ (mc->statusLabel.getText(), c.text);
     }
 
     mc->engine.deviceManager.closeAudioDevice();
@@ -420,9 +446,8 @@ struct SpyCallback : juce::AudioIODeviceCallback
 
 TEST_F (MainComponentTest, ShutdownWithTheDeviceRunningStopsEveryCallback)
 {
-    auto* device = mc->engine.deviceManager.getCurrentAudioDevice();
-    if (device == nullptr)
-        GTEST_SKIP() << "no audio device opened";
+    useSimulatedCar();
+    ASSERT_NE (mc->engine.deviceManager.getCurrentAudioDevice(), nullptr);
     SpyCallback spy;
     mc->engine.deviceManager.addAudioCallback (&spy);
     for (int i = 0; i < 50 && spy.blocks.load() < 3; ++i)
@@ -440,6 +465,7 @@ TEST_F (MainComponentTest, Screenshot)
 {
     mc->channelsPanel->allOn();
     mc->showPanel ("channels");
+    useSimulatedCar();
     mc->timerCallback();
     auto file = testgui::saveScreenshot (testgui::render (*mc), "main_component_channels.png");
     EXPECT_TRUE (file.existsAsFile());
