@@ -10,8 +10,9 @@
 
 SimulatedAudio& SimulatedAudio::get ()
 {
-    static SimulatedAudio instance;
-    return instance;
+    // Never destroyed: device types and managers that outlive other statics still reach it.
+    static auto* instance = new SimulatedAudio ();
+    return *instance;
 }
 
 SimulatedAudio::SimulatedAudio () : scene (SimScene::defaultCar ())

@@ -82,6 +82,9 @@ public:
 
     // The interface disappears from (and comes back to) every simulated device type's
     // list; their listeners hear of it at once on the calling thread (the message thread).
+    // An AudioDeviceManager closes its open simulated device on unplug. Note: JUCE clears
+    // the manager's device names when restartLastAudioDevice runs while the device is gone,
+    // so whoever retries during the unplug must keep the setup to reopen it after replug.
     void unplug ();
     void replug ();
     bool isPlugged () const { return plugged.load (); }
