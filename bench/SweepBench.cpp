@@ -16,13 +16,13 @@ static void BM_SweepAnalysis4s48k (benchmark::State& state)
     const double rate = 48000.0;
     const auto sweep = makeLogSweep (rate, 4000, 20.0, 20000.0);
     std::vector<float> rec ((size_t) sweepCaptureTarget (rate, 4000), 0.0f);
-    const auto noise = testsig::whiteNoise ((int) rec.size(), 5, 0.01);
-    for (size_t i = 0; i < rec.size(); ++i)
-        rec[i] = noise[i] + (i >= 144 && i - 144 < sweep.sweep.size() ? 0.7f * sweep.sweep[i - 144] : 0.0f);
+    const auto noise = testsig::whiteNoise ((int) rec.size (), 5, 0.01);
+    for (size_t i = 0; i < rec.size (); ++i)
+        rec[i] = noise[i] + (i >= 144 && i - 144 < sweep.sweep.size () ? 0.7f * sweep.sweep[i - 144] : 0.0f);
     for (auto _ : state)
     {
         auto a = analyseSweepRecording (rec, sweep, rate, 0.0f, {});
-        benchmark::DoNotOptimize (a.result.rawMagDb.data());
+        benchmark::DoNotOptimize (a.result.rawMagDb.data ());
     }
 }
 BENCHMARK (BM_SweepAnalysis4s48k)->Unit (benchmark::kMillisecond);
@@ -31,13 +31,13 @@ BENCHMARK (BM_SweepAnalysis4s48k)->Unit (benchmark::kMillisecond);
 static void BM_SmoothSixthOctave262145 (benchmark::State& state)
 {
     std::vector<float> base (262145);
-    for (size_t i = 0; i < base.size(); ++i)
+    for (size_t i = 0; i < base.size (); ++i)
         base[i] = (float) (10.0 * std::sin (0.001 * (double) i));
     for (auto _ : state)
     {
         auto v = base;
         smoothFractionalOctave (v, 1.0f / 6.0f);
-        benchmark::DoNotOptimize (v.data());
+        benchmark::DoNotOptimize (v.data ());
     }
 }
 BENCHMARK (BM_SmoothSixthOctave262145)->Unit (benchmark::kMillisecond);
@@ -69,15 +69,11 @@ static void BM_SweepChartFrequencyRepaint (benchmark::State& state)
         t.name = "Channel " + juce::String (c + 1);
         chart.setTrace ("ch" + juce::String (c), t);
     }
-    juce::Image image (juce::Image::ARGB, chart.getWidth(), chart.getHeight(), true);
+    juce::Image image (juce::Image::ARGB, chart.getWidth (), chart.getHeight (), true);
     for (auto _ : state)
     {
         juce::Graphics g (image);
         chart.paintEntireComponent (g, true);
     }
 }
-BENCHMARK (BM_SweepChartFrequencyRepaint)
-    ->Args ({ 1, 0 })
-    ->Args ({ 1, 2 })
-    ->Args ({ 0, 0 })
-    ->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SweepChartFrequencyRepaint)->Args ({1, 0})->Args ({1, 2})->Args ({0, 0})->Unit (benchmark::kMillisecond);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-const std::array<float, 5> octaveFractionChoices { 1.0f / 3.0f, 1.0f / 6.0f, 1.0f / 12.0f, 1.0f / 24.0f, 0.0f };
+const std::array<float, 5> octaveFractionChoices{1.0f / 3.0f, 1.0f / 6.0f, 1.0f / 12.0f, 1.0f / 24.0f, 0.0f};
 
 float octaveFractionForId (int id)
 {
@@ -12,10 +12,10 @@ float octaveFractionForId (int id)
 
 void smoothFractionalOctave (std::vector<float>& dB, double sampleRate, float octaveFraction)
 {
-    if (! (octaveFraction > 0.0f) || dB.size() < 4)
+    if (!(octaveFraction > 0.0f) || dB.size () < 4)
         return;
 
-    const int n = (int) dB.size();
+    const int n = (int) dB.size ();
     const int last = n - 1;
     const double b = octaveFraction;
     // Any positive spacing gives the same windows; a bad rate must not turn them into NaN.
@@ -37,7 +37,7 @@ void smoothFractionalOctave (std::vector<float>& dB, double sampleRate, float oc
         auto toIndex = [last] (double v)
         {
             // Truncate toward zero, then clamp into [1, last]; huge values must not overflow an int.
-            if (! (v >= 1.0))
+            if (!(v >= 1.0))
                 return 1;
             if (v >= (double) last)
                 return last;
@@ -56,7 +56,7 @@ void smoothFractionalOctave (std::vector<float>& dB, double sampleRate, float oc
 
 void smoothFractionalOctave (std::vector<float>& dB, float octaveFraction)
 {
-    if (! (octaveFraction > 0.0f) || dB.size() < 4)
+    if (!(octaveFraction > 0.0f) || dB.size () < 4)
         return;
     smoothFractionalOctave (dB, 48000.0, octaveFraction);
     dB[0] = dB[1];

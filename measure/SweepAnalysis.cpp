@@ -25,7 +25,7 @@ float chooseLatencyMs (const LoopbackCalibration& loopback, double sampleRate, c
 {
     if (loopback.valid && std::abs (loopback.sampleRate - sampleRate) < 0.5 && currentDeviceName == loopback.deviceName)
         return loopback.latencyMs;
-    if (! (sampleRate > 0.0))
+    if (!(sampleRate > 0.0))
         return 0.0f;
     return (float) ((double) (inputLatencySamples + outputLatencySamples) * 1000.0 / sampleRate);
 }
@@ -39,12 +39,12 @@ void measurePolarity (const std::vector<float>& excerpt, int q, double sampleRat
 {
     normal = true;
     confidence = 0.0f;
-    if (q < 0 || q >= (int) excerpt.size())
+    if (q < 0 || q >= (int) excerpt.size ())
         return;
     const float v = excerpt[(size_t) q];
     normal = v >= 0.0f;
     const int from = std::max (q - (int) (0.001 * sampleRate), 0);
-    const int to = std::min (q + (int) (0.002 * sampleRate), (int) excerpt.size());
+    const int to = std::min (q + (int) (0.002 * sampleRate), (int) excerpt.size ());
     float largest = 0.0f;
     for (int i = from; i < to; ++i)
     {
@@ -60,13 +60,12 @@ SweepAnalysis analyseSweepRecording (const std::vector<float>& recording, const 
                                      float latencyMs, const MicCorrection& correction)
 {
     SweepAnalysis out;
-    if (recording.size() < sweep.sweep.size() || sweep.inverse.empty() || ! (sampleRate > 0.0))
+    if (recording.size () < sweep.sweep.size () || sweep.inverse.empty () || !(sampleRate > 0.0))
         return out;
 
     // A microphone that delivers digital silence or nothing above the numeric floor has no arrival:
     // its "peak" would be wherever rounding noise happens to be largest.
-    const bool silentRecording =
-        std::all_of (recording.begin(), recording.end(), [] (float x) { return x == 0.0f; });
+    const bool silentRecording = std::all_of (recording.begin (), recording.end (), [] (float x) { return x == 0.0f; });
     if (silentRecording)
     {
         out.status = SweepAnalysis::Status::noSignal;
@@ -74,24 +73,24 @@ SweepAnalysis analyseSweepRecording (const std::vector<float>& recording, const 
     }
 
     const SweepImpulse imp = deconvolveSweep (recording, sweep);
-    if (! imp.valid || imp.ir.empty())
+    if (!imp.valid || imp.ir.empty ())
         return out;
 
     const std::vector<float>& h = imp.ir;
-    const int b = (int) h.size();
+    const int b = (int) h.size ();
     const int p = imp.peakIndex;
     const float r = imp.refinedPeak;
     out.fftSize = b;
     out.peakIndex = p;
     out.refinedPeak = r;
 
-    if (! (std::abs (h[(size_t) p]) > 1e-12f))
+    if (!(std::abs (h[(size_t) p]) > 1e-12f))
     {
         out.status = SweepAnalysis::Status::noSignal;
         return out;
     }
 
-    const int N = std::max ((int) sweep.sweep.size(), 1);
+    const int N = std::max ((int) sweep.sweep.size (), 1);
     const double rawArrival = ((double) r - (double) (N - 1)) * 1000.0 / sampleRate;
     out.rawArrivalMs = (float) rawArrival;
 
@@ -104,7 +103,7 @@ SweepAnalysis analyseSweepRecording (const std::vector<float>& recording, const 
     const int s = std::max (p - w5, 0);
     const int e = std::min (p + w250, b);
     out.excerptStart = s;
-    res.ir.assign (h.begin() + s, h.begin() + e);
+    res.ir.assign (h.begin () + s, h.begin () + e);
     const int q = p - s;
 
     measurePolarity (res.ir, q, sampleRate, res.polarityNormal, res.polarityConfidence);
@@ -119,7 +118,7 @@ SweepAnalysis analyseSweepRecording (const std::vector<float>& recording, const 
     res.delayMs = (float) (rawArrival - (double) latencyMs);
 
     // SNR: the peak against the excerpt's tail from 20 ms after the peak on.
-    const int m = (int) res.ir.size();
+    const int m = (int) res.ir.size ();
     const int t = q + (int) (0.02 * sampleRate);
     if (t < m)
     {
@@ -136,7 +135,7 @@ SweepAnalysis analyseSweepRecording (const std::vector<float>& recording, const 
 
     // Spectrum of the faded excerpt, zero-padded to the deconvolution's FFT size.
     std::vector<float> buffer ((size_t) b * 2, 0.0f);
-    std::copy (res.ir.begin(), res.ir.end(), buffer.begin());
+    std::copy (res.ir.begin (), res.ir.end (), buffer.begin ());
     const int L = std::min (m / 8, w5);
     for (int j = 0; j < L; ++j)
         buffer[(size_t) j] *= (float) ((1.0 - std::cos (pi * j / L)) / 2.0);
@@ -146,7 +145,7 @@ SweepAnalysis analyseSweepRecording (const std::vector<float>& recording, const 
 
     {
         juce::dsp::FFT fft (log2Of (b));
-        fft.performRealOnlyForwardTransform (buffer.data());
+        fft.performRealOnlyForwardTransform (buffer.data ());
     }
 
     const int bins = b / 2 + 1;

@@ -68,7 +68,7 @@ struct SweepAnalysis
     int kiloHertzBin = 0;
     SweepResult result; // raw curves; magDb and phaseDeg start as copies of them
 
-    bool ok() const { return status == Status::ok; }
+    bool ok () const { return status == Status::ok; }
 };
 
 // The analysis of one recording that starts when playback of `sweep` starts. latencyMs comes from

@@ -18,7 +18,7 @@ const juce::Colour hintColour (0x4c4a6a90);
 
 juce::Font monoFont (float height)
 {
-    return juce::Font (juce::Font::getDefaultMonospacedFontName(), height, juce::Font::plain);
+    return juce::Font (juce::Font::getDefaultMonospacedFontName (), height, juce::Font::plain);
 }
 
 struct ViewLimits
@@ -31,40 +31,40 @@ ViewLimits yLimitsFor (int mode)
     switch (mode)
     {
     case SweepChart::Frequency:
-        return { 5.0f, -100.0f, 35.0f, 40.0f };
+        return {5.0f, -100.0f, 35.0f, 40.0f};
     case SweepChart::Phase:
-        return { 20.0f, -220.0f, 180.0f, 220.0f };
+        return {20.0f, -220.0f, 180.0f, 220.0f};
     default:
-        return { 0.2f, -2.0f, 1.8f, 2.0f };
+        return {0.2f, -2.0f, 1.8f, 2.0f};
     }
 }
 } // namespace
 
 bool SweepChart::Utf8Less::operator() (const juce::String& a, const juce::String& b) const
 {
-    return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) < 0;
+    return std::strcmp (a.toRawUTF8 (), b.toRawUTF8 ()) < 0;
 }
 
-SweepChart::SweepChart()
+SweepChart::SweepChart ()
 {
-    resetView();
+    resetView ();
     zoom.attachTo (*this, ChartZoom::Both);
     zoom.onZoomX = [this] (float f) { zoomX (f); };
     zoom.onZoomY = [this] (float f) { zoomY (f); };
 }
 
-SweepChart::~SweepChart() = default;
+SweepChart::~SweepChart () = default;
 
 void SweepChart::setMode (int newMode)
 {
     mode = newMode;
-    resetView();
-    repaint();
+    resetView ();
+    repaint ();
 }
 
-void SweepChart::resetView()
+void SweepChart::resetView ()
 {
-    if (isLogView())
+    if (isLogView ())
     {
         xMin = 20.0f;
         xMax = 20000.0f;
@@ -83,36 +83,36 @@ void SweepChart::resetView()
 void SweepChart::setTrace (const juce::String& id, const Trace& trace)
 {
     traces[id] = trace;
-    repaint();
+    repaint ();
 }
 
 void SweepChart::setTraceVisible (const juce::String& id, bool visible)
 {
     auto it = traces.find (id);
-    if (it == traces.end())
+    if (it == traces.end ())
         return;
     it->second.visible = visible;
-    repaint();
+    repaint ();
 }
 
-void SweepChart::clearTraces()
+void SweepChart::clearTraces ()
 {
-    traces.clear();
-    repaint();
+    traces.clear ();
+    repaint ();
 }
 
 void SweepChart::showTimeSpan (float firstMs, float lastMs)
 {
     if (mode != Impulse)
         return;
-    if (! (firstMs < xMin || lastMs > xMax))
+    if (!(firstMs < xMin || lastMs > xMax))
         return;
     const float c = (firstMs + lastMs) / 2.0f;
     const float h = std::max ((lastMs - firstMs) / 2.0f + 42.5f, 42.5f);
     xMin = c - h;
     xMax = c + h;
-    clampRanges();
-    repaint();
+    clampRanges ();
+    repaint ();
 }
 
 void SweepChart::zoomX (float factor)
@@ -132,8 +132,8 @@ void SweepChart::zoomX (float factor)
         xMin = (float) lo;
         xMax = (float) hi;
     }
-    clampRanges();
-    repaint();
+    clampRanges ();
+    repaint ();
 }
 
 void SweepChart::zoomY (float factor)
@@ -142,8 +142,8 @@ void SweepChart::zoomY (float factor)
     const float h = (yMax - yMin) * factor / 2.0f;
     yMin = c - h;
     yMax = c + h;
-    clampRanges();
-    repaint();
+    clampRanges ();
+    repaint ();
 }
 
 void SweepChart::setRanges (float newXMin, float newXMax, float newYMin, float newYMax)
@@ -152,17 +152,17 @@ void SweepChart::setRanges (float newXMin, float newXMax, float newYMin, float n
     xMax = newXMax;
     yMin = newYMin;
     yMax = newYMax;
-    clampRanges();
-    repaint();
+    clampRanges ();
+    repaint ();
 }
 
 void SweepChart::setPointReduction (bool shouldReduce)
 {
     reducePoints = shouldReduce;
-    repaint();
+    repaint ();
 }
 
-void SweepChart::clampRanges()
+void SweepChart::clampRanges ()
 {
     if (mode == Impulse)
     {
@@ -196,23 +196,23 @@ void SweepChart::clampRanges()
     }
 }
 
-juce::Rectangle<int> SweepChart::plotArea() const
+juce::Rectangle<int> SweepChart::plotArea () const
 {
-    return { 44, 4, std::max (0, getWidth() - 48), std::max (0, getHeight() - 22) };
+    return {44, 4, std::max (0, getWidth () - 48), std::max (0, getHeight () - 22)};
 }
 
 float SweepChart::xToScreen (float v) const
 {
-    const auto p = plotArea();
-    if (isLogView())
-        return (float) p.getX() + (float) p.getWidth() * std::log10 (v / xMin) / std::log10 (xMax / xMin);
-    return (float) p.getX() + (float) p.getWidth() * (v - xMin) / (xMax - xMin);
+    const auto p = plotArea ();
+    if (isLogView ())
+        return (float) p.getX () + (float) p.getWidth () * std::log10 (v / xMin) / std::log10 (xMax / xMin);
+    return (float) p.getX () + (float) p.getWidth () * (v - xMin) / (xMax - xMin);
 }
 
 float SweepChart::yToScreen (float v) const
 {
-    const auto p = plotArea();
-    return (float) p.getY() + (float) p.getHeight() - (float) p.getHeight() * (v - yMin) / (yMax - yMin);
+    const auto p = plotArea ();
+    return (float) p.getY () + (float) p.getHeight () - (float) p.getHeight () * (v - yMin) / (yMax - yMin);
 }
 
 void SweepChart::mouseDown (const juce::MouseEvent& e)
@@ -227,13 +227,13 @@ void SweepChart::mouseDown (const juce::MouseEvent& e)
 
 void SweepChart::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! dragging)
+    if (!dragging)
         return;
-    const auto p = plotArea();
+    const auto p = plotArea ();
     // A collapsed plot has no scale to drag along.
-    if (p.getWidth() < 2 || p.getHeight() < 2)
+    if (p.getWidth () < 2 || p.getHeight () < 2)
         return;
-    const float pw = (float) p.getWidth(), ph = (float) p.getHeight();
+    const float pw = (float) p.getWidth (), ph = (float) p.getHeight ();
     const float dx = e.position.x - dragStart.x;
     const float dy = e.position.y - dragStart.y;
 
@@ -252,8 +252,8 @@ void SweepChart::mouseDrag (const juce::MouseEvent& e)
     const float shift = (dragYMax - dragYMin) * dy / ph;
     yMin = dragYMin + shift;
     yMax = dragYMax + shift;
-    clampRanges();
-    repaint();
+    clampRanges ();
+    repaint ();
 }
 
 void SweepChart::mouseUp (const juce::MouseEvent&)
@@ -263,17 +263,17 @@ void SweepChart::mouseUp (const juce::MouseEvent&)
 
 void SweepChart::mouseDoubleClick (const juce::MouseEvent&)
 {
-    resetView();
-    repaint();
+    resetView ();
+    repaint ();
 }
 
 void SweepChart::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    const auto p = plotArea();
-    if (p.getWidth() < 2 || p.getHeight() < 2)
+    const auto p = plotArea ();
+    if (p.getWidth () < 2 || p.getHeight () < 2)
         return;
     const float f = wheel.deltaY > 0.0f ? 0.82f : 1.22f;
-    const float t = (float) (e.getPosition().x - 44) / (float) p.getWidth();
+    const float t = (float) (e.getPosition ().x - 44) / (float) p.getWidth ();
 
     if (mode == Impulse)
     {
@@ -290,19 +290,19 @@ void SweepChart::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
         xMin = (float) lo;
         xMax = (float) hi;
     }
-    clampRanges();
-    repaint();
+    clampRanges ();
+    repaint ();
 }
 
-void SweepChart::resized()
+void SweepChart::resized ()
 {
-    zoom.layout (plotArea());
+    zoom.layout (plotArea ());
 }
 
 void SweepChart::paint (juce::Graphics& g)
 {
-    const auto plot = plotArea();
-    const int px = plot.getX(), py = plot.getY(), pw = plot.getWidth(), ph = plot.getHeight();
+    const auto plot = plotArea ();
+    const int px = plot.getX (), py = plot.getY (), pw = plot.getWidth (), ph = plot.getHeight ();
     const int bottom = py + ph;
 
     g.fillAll (backgroundColour);
@@ -311,9 +311,9 @@ void SweepChart::paint (juce::Graphics& g)
     g.setFont (monoFont (8.0f));
 
     // Vertical grid and x labels.
-    if (isLogView())
+    if (isLogView ())
     {
-        static const float freqs[] = { 20, 31.5f, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000, 20000 };
+        static const float freqs[] = {20, 31.5f, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000, 20000};
         for (float f : freqs)
         {
             if (f < xMin || f > xMax)
@@ -361,8 +361,8 @@ void SweepChart::paint (juce::Graphics& g)
             g.fillRect (juce::Rectangle<float> ((float) px, y, (float) pw, 1.0f));
             const juce::String text = mode == Frequency ? juce::String ((int) v) : juce::String (v, 1);
             g.setColour (labelColour);
-            g.drawText (text, juce::Rectangle<float> (0.0f, y - 7.0f, 42.0f, 14.0f),
-                        juce::Justification::centredRight, false);
+            g.drawText (text, juce::Rectangle<float> (0.0f, y - 7.0f, 42.0f, 14.0f), juce::Justification::centredRight,
+                        false);
         }
     }
 
@@ -371,13 +371,14 @@ void SweepChart::paint (juce::Graphics& g)
 
     g.setColour (titleColour);
     g.setFont (juce::Font (10.0f));
-    const char* title = mode == Impulse ? "Impulse" : (mode == Frequency ? "Frequency" : (mode == Phase ? "Phase" : ""));
+    const char* title =
+        mode == Impulse ? "Impulse" : (mode == Frequency ? "Frequency" : (mode == Phase ? "Phase" : ""));
     g.drawText (title, juce::Rectangle<int> (pw - 36, 7, 78, 12), juce::Justification::centredRight, false);
 
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (plot);
-        const float pixelScale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
+        const float pixelScale = std::max (g.getInternalContext ().getPhysicalPixelScaleFactor (), 1.0f);
         for (const auto& entry : traces)
             drawTrace (g, entry.second, plot, pixelScale);
 
@@ -390,9 +391,9 @@ void SweepChart::paint (juce::Graphics& g)
 
 void SweepChart::drawTrace (juce::Graphics& g, const Trace& trace, juce::Rectangle<int> plot, float pixelScale) const
 {
-    if (! trace.visible || trace.x.empty())
+    if (!trace.visible || trace.x.empty ())
         return;
-    const int n = (int) std::min (trace.x.size(), trace.y.size());
+    const int n = (int) std::min (trace.x.size (), trace.y.size ());
     if (n < 2)
         return;
 
@@ -407,9 +408,9 @@ void SweepChart::drawTrace (juce::Graphics& g, const Trace& trace, juce::Rectang
             if (std::abs (trace.y[(size_t) i] - trace.y[(size_t) i - 1]) > 160.0f)
             {
                 addRun (path, trace, runStart, i, plot, pixelScale);
-                g.strokePath (path, juce::PathStrokeType (1.8f, juce::PathStrokeType::mitered,
-                                                          juce::PathStrokeType::butt));
-                path.clear();
+                g.strokePath (path,
+                              juce::PathStrokeType (1.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+                path.clear ();
                 runStart = i;
             }
         }
@@ -417,13 +418,13 @@ void SweepChart::drawTrace (juce::Graphics& g, const Trace& trace, juce::Rectang
     addRun (path, trace, runStart, n, plot, pixelScale);
     g.strokePath (path, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
-    if (trace.name.isNotEmpty())
+    if (trace.name.isNotEmpty ())
     {
         const float midY = yToScreen (trace.y[(size_t) (n / 2)]);
         const int labelY = std::isfinite (midY) ? (int) juce::jlimit (-1.0e6f, 1.0e6f, midY) : 0;
         g.setColour (trace.colour.withAlpha ((juce::uint8) 0xe6));
         g.setFont (juce::Font (9.0f));
-        g.drawText (trace.name, juce::Rectangle<int> (plot.getWidth() - 38, labelY - 6, 80, 12),
+        g.drawText (trace.name, juce::Rectangle<int> (plot.getWidth () - 38, labelY - 6, 80, 12),
                     juce::Justification::centredLeft, false);
     }
 }
@@ -431,7 +432,7 @@ void SweepChart::drawTrace (juce::Graphics& g, const Trace& trace, juce::Rectang
 void SweepChart::addRun (juce::Path& path, const Trace& trace, int begin, int end, juce::Rectangle<int> plot,
                          float pixelScale) const
 {
-    const float yLow = 2.0f, yHigh = (float) plot.getBottom() + 2.0f;
+    const float yLow = 2.0f, yHigh = (float) plot.getBottom () + 2.0f;
     bool first = true;
     float prevX = 0, prevY = 0;
     auto emit = [&] (int i, bool straight)
@@ -457,8 +458,8 @@ void SweepChart::addRun (juce::Path& path, const Trace& trace, int begin, int en
         prevY = sy;
     };
 
-    const float pw = (float) plot.getWidth();
-    if (! reducePoints || pw < 1.0f || end - begin <= 4)
+    const float pw = (float) plot.getWidth ();
+    if (!reducePoints || pw < 1.0f || end - begin <= 4)
     {
         for (int i = begin; i < end; ++i)
             emit (i, false);
@@ -468,10 +469,10 @@ void SweepChart::addRun (juce::Path& path, const Trace& trace, int begin, int en
     // Points are grouped by the device pixel column they fall in; everything left or right of the plot
     // (plus a margin for the stroke) shares one column per side. Each group keeps its first, lowest,
     // highest and last point, so the outline and every peak survive while the cost follows the width.
-    const float px = (float) plot.getX();
+    const float px = (float) plot.getX ();
     const int lowCol = (int) std::floor ((px - 2.0f) * pixelScale);
     const int highCol = (int) std::floor ((px + pw + 2.0f) * pixelScale);
-    const bool logView = isLogView();
+    const bool logView = isLogView ();
     const double lx = std::log ((double) xMax / xMin);
     auto screenToX = [&] (double s)
     {
@@ -481,13 +482,13 @@ void SweepChart::addRun (juce::Path& path, const Trace& trace, int begin, int en
     auto columnOf = [&] (float sx)
     {
         const float c = std::floor (sx * pixelScale);
-        if (! (c > (float) lowCol))
+        if (!(c > (float) lowCol))
             return lowCol;
         if (c >= (float) highCol)
             return highCol;
         return (int) c;
     };
-    const float inf = std::numeric_limits<float>::infinity();
+    const float inf = std::numeric_limits<float>::infinity ();
 
     int g = begin;
     while (g < end)
@@ -495,15 +496,15 @@ void SweepChart::addRun (juce::Path& path, const Trace& trace, int begin, int en
         const int col = columnOf (xToScreen (trace.x[(size_t) g]));
         const float lo = col == lowCol ? -inf : (float) screenToX ((double) col / pixelScale);
         const float hi = col == highCol ? inf : (float) screenToX ((double) (col + 1) / pixelScale);
-        const float* xs = trace.x.data();
-        const float* ys = trace.y.data();
+        const float* xs = trace.x.data ();
+        const float* ys = trace.y.data ();
         int j = g + 1;
         int iMin = g, iMax = g;
         float yMinV = ys[g], yMaxV = ys[g];
         while (j < end)
         {
             const float v = xs[j];
-            if (! (v >= lo && v < hi))
+            if (!(v >= lo && v < hi))
                 break;
             const float yy = ys[j];
             if (yy < yMinV)
@@ -528,14 +529,14 @@ void SweepChart::addRun (juce::Path& path, const Trace& trace, int begin, int en
         }
         else
         {
-            int keep[4] = { g == begin ? g : -1, std::min (iMin, iMax), std::max (iMin, iMax), j == end ? j - 1 : -1 };
+            int keep[4] = {g == begin ? g : -1, std::min (iMin, iMax), std::max (iMin, iMax), j == end ? j - 1 : -1};
             int last = -1;
             bool firstInColumn = true;
             for (int i : keep)
             {
                 if (i >= 0 && i != last)
                 {
-                    emit (i, ! firstInColumn);
+                    emit (i, !firstInColumn);
                     firstInColumn = false;
                     last = i;
                 }

@@ -33,30 +33,30 @@ public:
         bool operator() (const juce::String& a, const juce::String& b) const;
     };
 
-    SweepChart();
-    ~SweepChart() override;
+    SweepChart ();
+    ~SweepChart () override;
 
     void setMode (int newMode);
-    int getMode() const { return mode; }
+    int getMode () const { return mode; }
 
     void setTrace (const juce::String& id, const Trace& trace);
     void setTraceVisible (const juce::String& id, bool visible);
-    void clearTraces();
-    const std::map<juce::String, Trace, Utf8Less>& getTraces() const { return traces; }
+    void clearTraces ();
+    const std::map<juce::String, Trace, Utf8Less>& getTraces () const { return traces; }
 
     void showTimeSpan (float firstMs, float lastMs);
     void zoomX (float factor);
     void zoomY (float factor);
-    void resetView();
+    void resetView ();
 
-    float getXMin() const { return xMin; }
-    float getXMax() const { return xMax; }
-    float getYMin() const { return yMin; }
-    float getYMax() const { return yMax; }
+    float getXMin () const { return xMin; }
+    float getXMax () const { return xMax; }
+    float getYMin () const { return yMin; }
+    float getYMax () const { return yMax; }
     // Sets the ranges as given and then applies the view's limits.
     void setRanges (float newXMin, float newXMax, float newYMin, float newYMax);
 
-    juce::Rectangle<int> plotArea() const;
+    juce::Rectangle<int> plotArea () const;
     float xToScreen (float v) const;
     float yToScreen (float v) const;
 
@@ -69,13 +69,13 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
-    void resized() override;
+    void resized () override;
 
-    ChartZoom& getZoom() { return zoom; }
+    ChartZoom& getZoom () { return zoom; }
 
 private:
-    void clampRanges();
-    bool isLogView() const { return mode == Frequency || mode == Phase; }
+    void clampRanges ();
+    bool isLogView () const { return mode == Frequency || mode == Phase; }
     void drawTrace (juce::Graphics&, const Trace&, juce::Rectangle<int> plot, float pixelScale) const;
     void addRun (juce::Path&, const Trace&, int begin, int end, juce::Rectangle<int> plot, float pixelScale) const;
 

@@ -1,6 +1,801 @@
 #include "measure/SweepPanel.h"
 
-SweepPanel::SweepPanel (AudioEngine& e) : PlaceholderPage ("Time Alignment"), engine (e)
+#include "engine/AudioEngine.h"
+#include "engine/FractionalOctaveSmoothing.h"
+#include "engine/MicCalibration.h"
+#include "setup/SpeakerChannel.h"
+#include "widgets/PanelHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
 {
-    juce::ignoreUnused (engine);
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+const juce::Colour pageBackground (0xff080e18);
+const juce::Colour mutedBlue (0xff4a6a90);
+const juce::Colour green (0xff34d399);
+const juce::Colour amber (0xfffbbf24);
+const juce::Colour red (0xfff87171);
+const juce::Colour blue (0xff60a5fa);
+
+const char* const notCalibratedText = "Loopback: not calibrated (using driver latency)";
+
+int firstIndexOfLargest (const std::vector<float>& v)
+{
+    int best = 0;
+    float bestAbs = -1.0f;
+    for (size_t i = 0; i < v.size (); ++i)
+    {
+        const float a = std::abs (v[i]);
+        if (a > bestAbs)
+        {
+            bestAbs = a;
+            best = (int) i;
+        }
+    }
+    return best;
+}
+} // namespace
+
+//==============================================================================
+SweepPanel::SweepPanel (AudioEngine& e) : engine (e), player (e.deviceManager, e.micInputChannel)
+{
+    for (const auto& ch : SPEAKER_CHANNELS)
+        activeChannels.insert (ch.id);
+
+    player.onComplete = [this] { finishSweepMeasurement (currentChannelId); };
+
+    addAndMakeVisible (resetButton);
+    resetButton.onClick = [this]
+    {
+        results.clear ();
+        for (auto& [id, row] : rows)
+            row->statusLabel.setText ("Idle", juce::dontSendNotification);
+        impulseChart->clearTraces ();
+        frequencyChart->clearTraces ();
+        phaseChart->clearTraces ();
+        updateDelayTable ();
+    };
+
+    addAndMakeVisible (loopbackButton);
+    styleActionButton (loopbackButton);
+    loopbackButton.onClick = [this]
+    {
+        if (!player.isRunning ())
+            startSweepMeasurement (LOOPBACK_CAL_ID);
+    };
+
+    addAndMakeVisible (lengthBox);
+    lengthBox.addItemList ({"0.5 sec", "1 sec", "2 sec", "4 sec"}, 1);
+    lengthBox.setSelectedId (2, juce::dontSendNotification);
+
+    addAndMakeVisible (smoothingBox);
+    smoothingBox.addItemList ({"1/48 oct", "1/12 oct", "1/6 oct", "1/3 oct", "1/1 oct", "None"}, 1);
+    smoothingBox.setSelectedId (3, juce::dontSendNotification);
+    smoothingBox.onChange = [this]
+    {
+        static const float fractions[] = {1.0f / 48.0f, 1.0f / 12.0f, 1.0f / 6.0f, 1.0f / 3.0f, 1.0f, 0.0f};
+        const int id = smoothingBox.getSelectedId ();
+        if (id >= 1 && id <= 6)
+            smoothingOctaves = fractions[id - 1];
+        refreshResultViews ();
+        updateSweepCharts ();
+    };
+
+    addAndMakeVisible (phaseModeBox);
+    phaseModeBox.addItem (utf8 ("위상: 도달시간 제거"), 1);
+    phaseModeBox.addItem (utf8 ("위상: 원본"), 2);
+    phaseModeBox.setSelectedId (1, juce::dontSendNotification);
+    phaseModeBox.setTooltip (
+        utf8 ("도달시간 제거: 유닛이 멀리 있어서 생기는 위상 회전을 빼고, 그 유닛 자체의 위상만 봅니다.\n"
+              "원본: 잰 그대로. 지연이 있으면 1/지연 Hz마다 한 바퀴씩 돌기 때문에 고역으로 갈수록 촘촘해집니다."));
+    phaseModeBox.onChange = [this]
+    {
+        refreshResultViews ();
+        updateSweepCharts ();
+    };
+
+    addAndMakeVisible (outputBox);
+    outputBox.addItem ("Out: All", 1);
+    for (int k = 1; k <= 8; ++k)
+        outputBox.addItem ("Out: " + juce::String (k), k + 1);
+    outputBox.setSelectedId (1, juce::dontSendNotification);
+    outputBox.setTooltip (utf8 ("테스트 신호를 인터페이스의 어느 출력으로 내보낼지 고릅니다.\n"
+                                "All = 모든 출력으로 동시에. 1~8 = 그 출력 하나로만.\n"
+                                "채널을 하나씩 재려면 그 스피커가 연결된 출력 번호를 고르세요."));
+    outputBox.onChange = [this]
+    {
+        const int id = outputBox.getSelectedId ();
+        player.outputChannel.exchange (id <= 1 ? -1 : id - 2);
+    };
+
+    addAndMakeVisible (zeroOffsetCaption);
+    zeroOffsetCaption.setText ("Zero Offset:", juce::dontSendNotification);
+    zeroOffsetCaption.setColour (juce::Label::textColourId, mutedBlue);
+
+    addAndMakeVisible (zeroOffsetSlider);
+    zeroOffsetSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    zeroOffsetSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 60, 20);
+    zeroOffsetSlider.setRange (-2000.0, 2000.0, 0.1);
+    zeroOffsetSlider.setValue (0.0, juce::dontSendNotification);
+    zeroOffsetSlider.onValueChange = [this] { updateSweepCharts (); };
+
+    addAndMakeVisible (autoOffsetButton);
+    autoOffsetButton.onClick = [this]
+    {
+        if (results.empty ())
+            return;
+        float smallest = std::numeric_limits<float>::max ();
+        for (const auto& [id, r] : results)
+            smallest = std::min (smallest, r.delayMs);
+        zeroOffsetSlider.setValue (smallest, juce::sendNotificationAsync);
+        updateSweepCharts ();
+    };
+
+    addAndMakeVisible (zeroButton);
+    zeroButton.onClick = [this]
+    {
+        zeroOffsetSlider.setValue (0.0, juce::sendNotificationAsync);
+        updateSweepCharts ();
+    };
+
+    addAndMakeVisible (statusLabel);
+    statusLabel.setColour (juce::Label::textColourId, green);
+    addAndMakeVisible (loopbackLabel);
+    loopbackLabel.setFont (juce::Font (10.0f));
+    loopbackLabel.setColour (juce::Label::textColourId, blue);
+    loopbackLabel.setText (notCalibratedText, juce::dontSendNotification);
+    addAndMakeVisible (activityLabel);
+    activityLabel.setColour (juce::Label::textColourId, mutedBlue);
+
+    addAndMakeVisible (channelViewport);
+    channelViewport.setViewedComponent (&listContent, false);
+    channelViewport.setScrollBarsShown (true, false);
+
+    addAndMakeVisible (referenceBox);
+    referenceBox.addItem ("Auto (min delay)", 1);
+    referenceBox.setSelectedId (1, juce::dontSendNotification);
+    referenceBox.onChange = [this]
+    {
+        const int t = referenceBox.getSelectedId ();
+        if (t >= 2 && t - 2 < (int) refIds.size ())
+            referenceId = refIds[(size_t) (t - 2)];
+        else
+            referenceId = {};
+        updateDelayTable ();
+    };
+
+    addAndMakeVisible (resultsTable);
+    resultsTable.setModel (&tableModel);
+    auto& header = resultsTable.getHeader ();
+    header.addColumn ("Channel", 1, 120, 50, 200);
+    header.addColumn ("Delay", 2, 70, 40, 100);
+    header.addColumn ("vs Ref", 3, 70, 40, 100);
+    header.addColumn ("SNR", 4, 50, 30, 80);
+    header.addColumn (utf8 ("극성"), 5, 64, 40, 110);
+    resultsTable.setRowHeight (24);
+    resultsTable.setColour (juce::ListBox::backgroundColourId, juce::Colour (0xff0a1220));
+    header.setColour (juce::TableHeaderComponent::backgroundColourId, juce::Colour (0xff0d1525));
+    header.setColour (juce::TableHeaderComponent::textColourId, mutedBlue);
+
+    addAndMakeVisible (adviceLabel);
+    adviceLabel.setColour (juce::Label::textColourId, amber);
+    adviceLabel.setJustificationType (juce::Justification::topLeft);
+    // One advice line per channel in a 168 px column: small type, squeezed rather than wrapped.
+    adviceLabel.setFont (juce::Font (11.0f));
+    adviceLabel.setMinimumHorizontalScale (0.7f);
+
+    impulseChart = std::make_unique<SweepChart> ();
+    frequencyChart = std::make_unique<SweepChart> ();
+    phaseChart = std::make_unique<SweepChart> ();
+    impulseChart->setMode (SweepChart::Impulse);
+    frequencyChart->setMode (SweepChart::Frequency);
+    phaseChart->setMode (SweepChart::Phase);
+    addAndMakeVisible (*impulseChart);
+    addAndMakeVisible (*frequencyChart);
+    addAndMakeVisible (*phaseChart);
+
+    rebuildChannelList ();
+    startTimer (500);
+}
+
+SweepPanel::~SweepPanel ()
+{
+    stopActivity ();
+    stopTimer ();
+    resultsTable.setModel (nullptr);
+    channelViewport.setViewedComponent (nullptr, false);
+}
+
+//==============================================================================
+juce::String SweepPanel::displayName (const juce::String& id) const
+{
+    if (const auto* ch = findSpeakerChannel (SPEAKER_CHANNELS, id))
+        return ch->name;
+    return id;
+}
+
+juce::Colour SweepPanel::getChannelColour (const juce::String& id) const
+{
+    auto it = userColours.find (id);
+    if (it != userColours.end ())
+        return it->second;
+    if (const auto* ch = findSpeakerChannel (SPEAKER_CHANNELS, id))
+        return ch->colour;
+    return juce::Colour (0xffffffff);
+}
+
+juce::String SweepPanel::currentDeviceName () const
+{
+    if (auto* device = engine.deviceManager.getCurrentAudioDevice ())
+        return device->getName ();
+    return {};
+}
+
+void SweepPanel::setRowStatus (const juce::String& id, const juce::String& text)
+{
+    auto it = rows.find (id);
+    if (it != rows.end ())
+        it->second->statusLabel.setText (text, juce::dontSendNotification);
+}
+
+//==============================================================================
+void SweepPanel::startSweepMeasurement (const juce::String& channelId)
+{
+    if (player.isRunning ())
+        return;
+    currentChannelId = channelId;
+
+    // Attaching first refreshes the sample rate and latencies of the device that will play the sweep.
+    player.attach ();
+
+    static const int lengthsMs[] = {500, 1000, 2000, 4000};
+    const int item = juce::jlimit (1, 4, lengthBox.getSelectedId ());
+    const int lengthMs = lengthsMs[item - 1];
+    const double rate = player.getSampleRate ();
+    currentSweep = makeLogSweep (rate, lengthMs, 20.0, 20000.0);
+    player.begin (currentSweep.sweep, 0.7f, sweepCaptureTarget (rate, lengthMs));
+
+    setRowStatus (channelId, "Measuring...");
+    statusLabel.setText (channelId == LOOPBACK_CAL_ID ? juce::String ("Measuring loopback calibration...")
+                                                      : "Measuring: " + channelId,
+                         juce::dontSendNotification);
+}
+
+void SweepPanel::finishSweepMeasurement (const juce::String& channelId)
+{
+    const auto recording = player.copyCapture ();
+    if (recording.size () < currentSweep.sweep.size ())
+        return;
+
+    const double rate = player.getSampleRate ();
+    const bool isLoopback = channelId == LOOPBACK_CAL_ID;
+    const float latencyMs =
+        chooseLatencyMs (loopback, rate, currentDeviceName (), player.getInputLatency (), player.getOutputLatency ());
+    const MicCorrection correction = [] (std::vector<float>& magnitudeDb, double sampleRate)
+    { getMicCalibration ().applyToSpectrum (magnitudeDb, sampleRate); };
+
+    auto analysis = analyseSweepRecording (recording, currentSweep, rate, latencyMs, correction);
+
+    if (analysis.status == SweepAnalysis::Status::noSignal)
+    {
+        // Nothing arrived: keep every earlier result and the earlier loopback calibration.
+        setRowStatus (channelId, "No signal");
+        statusLabel.setText (isLoopback ? juce::String ("No signal: loopback calibration not changed")
+                                        : "No signal: " + channelId,
+                             juce::dontSendNotification);
+        return;
+    }
+    if (!analysis.ok ())
+        return;
+
+    if (isLoopback)
+    {
+        const float a = analysis.rawArrivalMs;
+        loopback.latencyMs = a;
+        loopback.valid = true;
+        loopback.sampleRate = rate;
+        loopback.deviceName = currentDeviceName ();
+        loopbackLabel.setText ("Loopback: " + juce::String (a, 3) + "ms (calibrated)", juce::dontSendNotification);
+        statusLabel.setText ("Calibration complete: " + juce::String (a, 3) + "ms", juce::dontSendNotification);
+        return;
+    }
+
+    SweepResult r = std::move (analysis.result);
+    refreshResultView (r);
+    r.visible = true;
+    results[channelId] = r;
+
+    setRowStatus (channelId, juce::String (r.delayMs, 2) + "ms / SNR " + juce::String (r.snrDb, 1) + "dB");
+    updateSweepCharts ();
+    updateDelayTable ();
+    statusLabel.setText ("Done: " + channelId + " (" + juce::String (r.delayMs, 2) + "ms)", juce::dontSendNotification);
+
+    if (onResult)
+    {
+        const auto& stored = results[channelId];
+        onResult (stored.ir, stored.sampleRate, stored.magDb, stored.phaseDeg);
+    }
+}
+
+void SweepPanel::stopActivity ()
+{
+    player.stop ();
+    statusLabel.setText ("Stopped", juce::dontSendNotification);
+}
+
+void SweepPanel::timerCallback ()
+{
+    if (player.isRunning ())
+    {
+        const auto name = currentChannelId == LOOPBACK_CAL_ID
+                              ? juce::String ("loopback (connect output directly to input)")
+                              : currentChannelId;
+        activityLabel.setText ("Measuring " + name + "...", juce::dontSendNotification);
+    }
+    else
+    {
+        activityLabel.setText ({}, juce::dontSendNotification);
+    }
+}
+
+//==============================================================================
+void SweepPanel::setActiveChannels (const std::set<juce::String>& ids)
+{
+    activeChannels = ids;
+    rebuildChannelList ();
+}
+
+void SweepPanel::rebuildChannelList ()
+{
+    listContent.removeAllChildren ();
+    rows.clear ();
+    rowComponents.clear ();
+    allOnButton.reset ();
+    allOffButton.reset ();
+
+    int y = 4;
+    for (const auto& ch : SPEAKER_CHANNELS)
+    {
+        if (activeChannels.count (ch.id) == 0)
+            continue;
+        const juce::String id = ch.id;
+        const auto colour = getChannelColour (id);
+        auto* row = rowComponents.add (new ChannelRow ());
+        row->setComponentID ("row_" + id);
+        listContent.addAndMakeVisible (row);
+        row->setBounds (4, y, 152, 58);
+
+        row->addAndMakeVisible (row->swatch);
+        row->swatch.setBounds (4, 2, 14, 14);
+        row->swatch.setColour (juce::TextButton::buttonColourId, colour);
+        row->swatch.onClick = [this, id, row] { openColourPicker (id, row->swatch); };
+
+        row->addAndMakeVisible (row->nameLabel);
+        row->nameLabel.setBounds (18, 2, 130, 16);
+        row->nameLabel.setText (ch.name, juce::dontSendNotification);
+        row->nameLabel.setColour (juce::Label::textColourId, juce::Colour (0xffc0d0e8));
+        row->nameLabel.setFont (juce::Font (10.0f));
+
+        row->addAndMakeVisible (row->statusLabel);
+        row->statusLabel.setBounds (18, 18, 80, 12);
+        row->statusLabel.setText ("Idle", juce::dontSendNotification);
+        row->statusLabel.setColour (juce::Label::textColourId, mutedBlue);
+        row->statusLabel.setFont (juce::Font (9.0f));
+
+        row->addAndMakeVisible (row->measureButton);
+        row->measureButton.setBounds (4, 32, 70, 22);
+        styleActionButton (row->measureButton);
+        row->measureButton.onClick = [this, id] { startSweepMeasurement (id); };
+
+        row->addAndMakeVisible (row->showButton);
+        row->showButton.setBounds (78, 32, 76, 22);
+        row->showButton.setClickingTogglesState (true);
+        row->showButton.setToggleState (true, juce::dontSendNotification);
+        row->showButton.setButtonText ("Show");
+        row->showButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff1a2a1a));
+        row->showButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff0a1a0a));
+        row->showButton.setColour (juce::TextButton::textColourOffId, colour);
+        row->showButton.onClick = [this, id, row]
+        {
+            const bool on = row->showButton.getToggleState ();
+            row->showButton.setButtonText (on ? "Show" : "Hide");
+            auto it = results.find (id);
+            if (it != results.end ())
+            {
+                it->second.visible = on;
+                impulseChart->setTraceVisible (id, on);
+                frequencyChart->setTraceVisible (id, on);
+                phaseChart->setTraceVisible (id, on);
+            }
+        };
+
+        rows[id] = row;
+        y += 62;
+    }
+
+    allOnButton = std::make_unique<juce::TextButton> ("All ON");
+    allOffButton = std::make_unique<juce::TextButton> ("All OFF");
+    listContent.addAndMakeVisible (*allOnButton);
+    listContent.addAndMakeVisible (*allOffButton);
+    allOnButton->setBounds (4, y, 72, 22);
+    allOffButton->setBounds (80, y, 76, 22);
+    allOnButton->onClick = [this] { setAllVisible (true); };
+    allOffButton->onClick = [this] { setAllVisible (false); };
+
+    listContent.setBounds (listContent.getX (), listContent.getY (), 160, y + 30);
+}
+
+void SweepPanel::setAllVisible (bool visible)
+{
+    for (auto& [id, r] : results)
+    {
+        r.visible = visible;
+        impulseChart->setTraceVisible (id, visible);
+        frequencyChart->setTraceVisible (id, visible);
+        phaseChart->setTraceVisible (id, visible);
+    }
+    for (auto& [id, row] : rows)
+    {
+        row->showButton.setToggleState (visible, juce::dontSendNotification);
+        row->showButton.setButtonText (visible ? "Show" : "Hide");
+    }
+}
+
+void SweepPanel::openColourPicker (const juce::String& id, juce::Component& swatch)
+{
+    colourEditId = id;
+    auto selector = std::make_unique<juce::ColourSelector> (juce::ColourSelector::showColourAtTop |
+                                                                juce::ColourSelector::showSliders |
+                                                                juce::ColourSelector::showColourspace,
+                                                            4);
+    selector->setSize (260, 300);
+    selector->setCurrentColour (getChannelColour (id), juce::dontSendNotification);
+    selector->addChangeListener (this);
+    juce::CallOutBox::launchAsynchronously (std::move (selector), swatch.getScreenBounds (), nullptr);
+}
+
+void SweepPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    auto* selector = dynamic_cast<juce::ColourSelector*> (source);
+    if (selector == nullptr || colourEditId.isEmpty ())
+        return;
+    const auto colour = selector->getCurrentColour ().withAlpha ((juce::uint8) 0xff);
+    userColours[colourEditId] = colour;
+    auto it = rows.find (colourEditId);
+    if (it != rows.end ())
+    {
+        it->second->swatch.setColour (juce::TextButton::buttonColourId, colour);
+        it->second->showButton.setColour (juce::TextButton::textColourOffId, colour);
+    }
+    updateSweepCharts ();
+    updateDelayTable ();
+}
+
+//==============================================================================
+void SweepPanel::refreshResultView (SweepResult& r) const
+{
+    r.magDb = r.rawMagDb;
+    r.phaseDeg = r.rawPhaseDeg;
+    if (phaseModeBox.getSelectedId () == 2)
+    {
+        shiftPhaseByDelay (r.phaseDeg, r.sampleRate, -r.arrivalMs);
+        smoothFractionalOctave (r.magDb, std::max (smoothingOctaves, 0.0f));
+    }
+    else if (smoothingOctaves > 0.0f)
+    {
+        smoothFractionalOctave (r.magDb, smoothingOctaves);
+        smoothPhase (r.phaseDeg, r.sampleRate, smoothingOctaves, nullptr);
+    }
+}
+
+void SweepPanel::refreshResultViews ()
+{
+    for (auto& [id, r] : results)
+        refreshResultView (r);
+}
+
+void SweepPanel::updateSweepCharts ()
+{
+    impulseChart->clearTraces ();
+    frequencyChart->clearTraces ();
+    phaseChart->clearTraces ();
+    const float offset = (float) zeroOffsetSlider.getValue ();
+
+    bool anyVisible = false;
+    float first = 0.0f, last = 0.0f;
+    for (const auto& [id, r] : results)
+    {
+        const auto colour = getChannelColour (id);
+        const auto name = displayName (id);
+        const double rate = r.sampleRate > 0.0 ? r.sampleRate : 48000.0;
+
+        if (!r.ir.empty ())
+        {
+            SweepChart::Trace t;
+            t.colour = colour;
+            t.name = name;
+            t.visible = r.visible;
+            const int p = firstIndexOfLargest (r.ir);
+            t.x.resize (r.ir.size ());
+            for (size_t i = 0; i < r.ir.size (); ++i)
+                t.x[i] = (float) (((double) i - p) * 1000.0 / rate) + (r.delayMs - offset);
+            t.y = r.ir;
+            impulseChart->setTrace (id, t);
+        }
+
+        const double delta = (rate / 2.0) / (double) std::max ((int) r.magDb.size () - 1, 1);
+        auto binCurve = [&] (const std::vector<float>& values, SweepChart& chart)
+        {
+            if (values.empty ())
+                return;
+            SweepChart::Trace t;
+            t.colour = colour;
+            t.name = name;
+            t.visible = r.visible;
+            t.x.resize (values.size () - 1);
+            t.y.assign (values.begin () + 1, values.end ());
+            for (size_t k = 1; k < values.size (); ++k)
+                t.x[k - 1] = (float) ((double) k * delta);
+            chart.setTrace (id, t);
+        };
+        binCurve (r.magDb, *frequencyChart);
+        binCurve (r.phaseDeg, *phaseChart);
+
+        if (r.visible)
+        {
+            const float d = r.delayMs - offset;
+            first = anyVisible ? std::min (first, d) : d;
+            last = anyVisible ? std::max (last, d) : d;
+            anyVisible = true;
+        }
+    }
+    if (anyVisible)
+        impulseChart->showTimeSpan (first, last);
+}
+
+//==============================================================================
+std::vector<SweepChannelResult> SweepPanel::getSweepResults () const
+{
+    std::vector<SweepChannelResult> out;
+    for (const auto& [id, r] : results)
+    {
+        if (r.rawMagDb.empty () || r.rawPhaseDeg.empty ())
+            continue;
+        SweepChannelResult e;
+        e.id = id;
+        e.name = displayName (id);
+        e.colour = getChannelColour (id).getARGB ();
+        e.ir = r.ir;
+        e.magDb = r.rawMagDb;
+        e.phaseDeg = r.rawPhaseDeg;
+        e.sampleRate = r.sampleRate;
+        e.delayMs = r.delayMs;
+        e.snrDb = r.snrDb;
+        e.polarityPositive = r.polarityNormal;
+        e.polarityCertain = r.polarityConfidence > 0.25f;
+        out.push_back (std::move (e));
+    }
+    return out;
+}
+
+void SweepPanel::setSweepResults (const std::vector<SweepChannelResult>& list)
+{
+    results.clear ();
+    for (const auto& e : list)
+    {
+        SweepResult r;
+        r.ir = e.ir;
+        r.rawMagDb = r.magDb = e.magDb;
+        r.rawPhaseDeg = r.phaseDeg = e.phaseDeg;
+        // A file may carry a rate or numbers no chart can divide by.
+        r.sampleRate = (std::isfinite (e.sampleRate) && e.sampleRate > 0.0) ? e.sampleRate : 48000.0;
+        r.delayMs = std::isfinite (e.delayMs) ? e.delayMs : 0.0f;
+        r.snrDb = std::isfinite (e.snrDb) ? e.snrDb : 0.0f;
+        r.polarityNormal = e.polarityPositive;
+        r.polarityConfidence = e.polarityCertain ? 1.0f : 0.0f;
+        r.arrivalMs = e.ir.empty () ? 0.0f : (float) (firstIndexOfLargest (e.ir) * 1000.0 / r.sampleRate);
+        r.visible = true;
+        results[e.id] = std::move (r);
+    }
+    refreshResultViews ();
+    updateSweepCharts ();
+    updateDelayTable ();
+}
+
+//==============================================================================
+void SweepPanel::updateDelayTable ()
+{
+    tableModel.rows.clear ();
+
+    referenceBox.clear (juce::dontSendNotification);
+    referenceBox.addItem ("Auto (min delay)", 1);
+    refIds.clear ();
+    int itemId = 2;
+    for (const auto& [id, r] : results)
+    {
+        referenceBox.addItem (displayName (id), itemId++);
+        refIds.push_back (id);
+    }
+    auto found = std::find (refIds.begin (), refIds.end (), referenceId);
+    if (referenceId.isNotEmpty () && found != refIds.end ())
+    {
+        referenceBox.setSelectedId ((int) (found - refIds.begin ()) + 2, juce::dontSendNotification);
+    }
+    else
+    {
+        referenceBox.setSelectedId (1, juce::dontSendNotification);
+        referenceId = {};
+    }
+
+    if (results.empty ())
+    {
+        adviceLabel.setText ({}, juce::dontSendNotification);
+        resultsTable.updateContent ();
+        resultsTable.repaint ();
+        return;
+    }
+
+    juce::String refId = referenceId;
+    if (refId.isEmpty ())
+    {
+        float smallest = 0.0f;
+        bool firstResult = true;
+        for (const auto& [id, r] : results)
+            if (firstResult || r.delayMs < smallest)
+            {
+                smallest = r.delayMs;
+                refId = id;
+                firstResult = false;
+            }
+    }
+    const float refDelay = results.at (refId).delayMs;
+
+    juce::String furthestId;
+    float maxDelay = 0.0f;
+    for (const auto& [id, r] : results)
+        if (furthestId.isEmpty () || r.delayMs > maxDelay)
+        {
+            maxDelay = r.delayMs;
+            furthestId = id;
+        }
+
+    juce::String advice;
+    for (const auto& [id, r] : results)
+    {
+        TableRow row;
+        row.id = id;
+        row.name = displayName (id);
+        row.delay = juce::String (r.delayMs, 2) + "ms";
+        row.isRef = id == refId;
+        if (row.isRef)
+        {
+            row.vsRef = "Ref";
+        }
+        else
+        {
+            const float d = r.delayMs - refDelay;
+            row.vsRef = (d >= 0.0f ? "+" : "") + juce::String (d, 2) + "ms";
+        }
+        row.snr = juce::String (r.snrDb, 1);
+        row.polarityCertain = r.polarityConfidence > 0.25f;
+        row.polarityPositive = r.polarityNormal;
+        row.polarity = row.polarityCertain ? utf8 (r.polarityNormal ? "정상" : "역상") : utf8 ("판정 불가");
+        row.colour = getChannelColour (id);
+        tableModel.rows.push_back (row);
+
+        const float g = maxDelay - r.delayMs;
+        if (g > 0.1f)
+            advice << row.name << ": add +" << juce::String (g, 2) << "ms DSP delay\n";
+    }
+    if (advice.isNotEmpty () && furthestId.isNotEmpty ())
+        advice << "(" << displayName (furthestId) << " is furthest -- leave it at 0ms)";
+
+    adviceLabel.setText (advice.trimEnd (), juce::dontSendNotification);
+    resultsTable.updateContent ();
+    resultsTable.repaint ();
+}
+
+void SweepPanel::TableModel::paintRowBackground (juce::Graphics& g, int rowNumber, int, int, bool rowIsSelected)
+{
+    if (rowIsSelected)
+        g.fillAll (juce::Colour (0xff1a3050));
+    else
+        g.fillAll (juce::Colour ((rowNumber % 2) != 0 ? 0xff0c1828 : 0xff0a1220));
+}
+
+void SweepPanel::TableModel::paintCell (juce::Graphics& g, int rowNumber, int columnId, int width, int height, bool)
+{
+    if (rowNumber < 0 || rowNumber >= (int) rows.size ())
+        return;
+    const auto& row = rows[(size_t) rowNumber];
+    juce::String text;
+    juce::Colour colour;
+    switch (columnId)
+    {
+    case 1:
+        text = row.name;
+        colour = row.colour;
+        break;
+    case 2:
+        text = row.delay;
+        colour = blue;
+        break;
+    case 3:
+        text = row.vsRef;
+        colour = row.isRef ? green : (row.vsRef.startsWith ("+") ? amber : red);
+        break;
+    case 4:
+    {
+        text = row.snr;
+        const float v = row.snr.getFloatValue ();
+        colour = v > 15.0f ? green : (v > 5.0f ? amber : red);
+        break;
+    }
+    case 5:
+        text = row.polarity;
+        colour = !row.polarityCertain ? amber : (row.polarityPositive ? green : red);
+        break;
+    default:
+        return;
+    }
+    g.setFont (juce::Font (10.0f));
+    g.setColour (colour);
+    g.drawText (text, juce::Rectangle<int> (4, 0, width - 4, height), juce::Justification::centredLeft, true);
+}
+
+//==============================================================================
+void SweepPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (pageBackground);
+}
+
+void SweepPanel::resized ()
+{
+    auto area = getLocalBounds ().reduced (4);
+    area.setSize (std::max (0, area.getWidth ()), std::max (0, area.getHeight ()));
+
+    auto top = area.withHeight (28);
+    auto place = [&top] (juce::Component& c, int width) { c.setBounds (top.removeFromLeft (width).reduced (1)); };
+    place (resetButton, 60);
+    top.removeFromLeft (4);
+    place (loopbackButton, 120);
+    top.removeFromLeft (8);
+    place (lengthBox, 80);
+    place (smoothingBox, 90);
+    place (phaseModeBox, 150);
+    top.removeFromLeft (4);
+    place (outputBox, 80);
+    top.removeFromLeft (8);
+    place (zeroOffsetCaption, 80);
+    place (zeroOffsetSlider, 120);
+    place (autoOffsetButton, 50);
+    place (zeroButton, 30);
+
+    auto second = juce::Rectangle<int> (area.getX (), 34, area.getWidth (), 18);
+    statusLabel.setBounds (second.removeFromLeft (220));
+    loopbackLabel.setBounds (second.removeFromLeft (240));
+    activityLabel.setBounds (second);
+
+    const int H = getHeight ();
+    const int leftWidth = std::min (area.getWidth (), 168);
+    const int listBottom = std::max (54, H - 224);
+    channelViewport.setBounds (4, 54, leftWidth, listBottom - 54);
+    referenceBox.setBounds (4, listBottom + 4, leftWidth, 24);
+    resultsTable.setBounds (4, listBottom + 28, leftWidth, 140);
+    adviceLabel.setBounds (4, listBottom + 168, leftWidth, 52);
+
+    const int chartX = 4 + leftWidth + 4;
+    const int chartW = std::max (0, area.getRight () - chartX);
+    const int h = std::max (0, area.getBottom () - 54);
+    const int each = std::max (0, (h - 4) / 3);
+    impulseChart->setBounds (chartX, 54, chartW, each);
+    frequencyChart->setBounds (chartX, 54 + each + 2, chartW, each);
+    phaseChart->setBounds (chartX, 54 + 2 * (each + 2), chartW, std::max (0, h - 2 * (each + 2)));
 }

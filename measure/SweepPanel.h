@@ -1,37 +1,136 @@
 #pragma once
+// Page "Time Alignment": measures each speaker channel with a log sweep, shows impulse, magnitude and phase
+// of every measured channel, the delay table and the DSP delays to dial in, and calibrates the loopback latency.
 
-#include "widgets/PlaceholderPage.h"
-#include "widgets/PanelActivity.h"
+#include "engine/LogSweep.h"
+#include "measure/SweepAnalysis.h"
 #include "measure/SweepChannelResult.h"
+#include "measure/SweepChart.h"
+#include "measure/SweepPlayer.h"
+#include "widgets/PanelActivity.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
 class AudioEngine;
 
-// Page "Time Alignment": stand-in until the real page lands; it holds what the
-// main component and the other pages already rely on.
-class SweepPanel : public PlaceholderPage, public PanelActivity
+class SweepPanel : public juce::Component, public juce::Timer, public juce::ChangeListener, public PanelActivity
 {
 public:
     explicit SweepPanel (AudioEngine& engine);
+    ~SweepPanel () override;
 
-    void stopActivity() override { ++stopActivityCalls; }
-
+    // Called after every channel measurement (never after a loopback calibration) with the displayed curves.
     std::function<void (const std::vector<float>& ir, double sampleRate, const std::vector<float>& magDb,
                         const std::vector<float>& phaseDeg)>
         onResult;
 
-    void setActiveChannels (const std::set<juce::String>& ids) { activeChannels = ids; }
-    std::vector<SweepChannelResult> getSweepResults() const { return results; }
-    void setSweepResults (const std::vector<SweepChannelResult>& loaded) { results = loaded; }
+    void setActiveChannels (const std::set<juce::String>& ids);
+    std::vector<SweepChannelResult> getSweepResults () const;
+    void setSweepResults (const std::vector<SweepChannelResult>& list);
 
-    std::set<juce::String> activeChannels;
-    std::vector<SweepChannelResult> results;
+    void updateDelayTable ();
+    void updateSweepCharts ();
+    void refreshResultViews ();
+    void refreshResultView (SweepResult& r) const;
+    void rebuildChannelList ();
+    juce::Colour getChannelColour (const juce::String& id) const;
+
+    void startSweepMeasurement (const juce::String& channelId);
+    void finishSweepMeasurement (const juce::String& channelId);
+    void stopActivity () override;
+
+    bool isMeasuring () const { return player.isRunning (); }
+    const std::map<juce::String, SweepResult>& getResults () const { return results; }
+    const LoopbackCalibration& getLoopbackCalibration () const { return loopback; }
+
+    void paint (juce::Graphics&) override;
+    void resized () override;
+    void timerCallback () override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    // One row of the delay table.
+    struct TableRow
+    {
+        juce::String id;
+        juce::String name;
+        juce::String delay;
+        juce::String vsRef;
+        juce::String snr;
+        juce::String polarity;
+        juce::Colour colour;
+        bool isRef = false;
+        bool polarityPositive = true;
+        bool polarityCertain = false;
+    };
+
+    class TableModel : public juce::TableListBoxModel
+    {
+    public:
+        int getNumRows () override { return (int) rows.size (); }
+        void paintRowBackground (juce::Graphics&, int rowNumber, int width, int height, bool rowIsSelected) override;
+        void paintCell (juce::Graphics&, int rowNumber, int columnId, int width, int height,
+                        bool rowIsSelected) override;
+        std::vector<TableRow> rows;
+    };
+
+    // The widgets of one channel row.
+    struct ChannelRow : public juce::Component
+    {
+        juce::TextButton swatch;
+        juce::Label nameLabel;
+        juce::Label statusLabel;
+        juce::TextButton measureButton{"Measure"};
+        juce::TextButton showButton{"Show"};
+    };
+
+    // Controls, public so the host's tests and the page's own tests can drive them like a user.
+    juce::TextButton resetButton{"Reset"};
+    juce::TextButton loopbackButton{"Calibrate Loopback"};
+    juce::ComboBox lengthBox, smoothingBox, phaseModeBox, outputBox;
+    juce::Label zeroOffsetCaption;
+    juce::Slider zeroOffsetSlider;
+    juce::TextButton autoOffsetButton{"Auto"};
+    juce::TextButton zeroButton{"0"};
+    juce::Label statusLabel, loopbackLabel, activityLabel;
+    juce::Viewport channelViewport;
+    juce::Component listContent;
+    std::map<juce::String, ChannelRow*> rows;
+    std::unique_ptr<juce::TextButton> allOnButton, allOffButton;
+    juce::ComboBox referenceBox;
+    juce::TableListBox resultsTable;
+    juce::Label adviceLabel;
+    std::unique_ptr<SweepChart> impulseChart, frequencyChart, phaseChart;
+    TableModel tableModel;
+
+    std::vector<juce::String> refIds;
+    juce::String referenceId;
 
 private:
+    juce::String displayName (const juce::String& id) const;
+    juce::String currentDeviceName () const;
+    void setRowStatus (const juce::String& id, const juce::String& text);
+    void setAllVisible (bool visible);
+    void openColourPicker (const juce::String& id, juce::Component& swatch);
+
     AudioEngine& engine;
+    SweepPlayer player;
+    std::map<juce::String, SweepResult> results;
+    juce::String currentChannelId;
+    LogSweep currentSweep;
+    LoopbackCalibration loopback;
+
+    std::map<juce::String, juce::Colour> userColours;
+    juce::String colourEditId;
+    std::set<juce::String> activeChannels;
+    juce::OwnedArray<ChannelRow> rowComponents;
+    float smoothingOctaves = 1.0f / 6.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SweepPanel)
 };

@@ -8,29 +8,29 @@ SweepPlayer::SweepPlayer (juce::AudioDeviceManager& dm, const std::atomic<int>& 
     capture.resize ((size_t) maxCaptureChannels);
 }
 
-SweepPlayer::~SweepPlayer()
+SweepPlayer::~SweepPlayer ()
 {
     running.store (false);
     playing.store (false);
     manager.removeAudioCallback (this);
-    cancelPendingUpdate();
+    cancelPendingUpdate ();
 }
 
-void SweepPlayer::attach()
+void SweepPlayer::attach ()
 {
     manager.addAudioCallback (this);
 }
 
 void SweepPlayer::setCaptureInputs (const std::vector<int>& inputs)
 {
-    if (running.load() || inputs.empty())
+    if (running.load () || inputs.empty ())
         return;
-    captureInputs.assign (inputs.begin(), inputs.begin() + std::min ((int) inputs.size(), maxCaptureChannels));
+    captureInputs.assign (inputs.begin (), inputs.begin () + std::min ((int) inputs.size (), maxCaptureChannels));
 }
 
 void SweepPlayer::begin (std::vector<float> newSignal, float newGain, int newCaptureTarget)
 {
-    if (running.load())
+    if (running.load ())
         return;
     completed.store (false);
     signal = std::move (newSignal);
@@ -40,7 +40,7 @@ void SweepPlayer::begin (std::vector<float> newSignal, float newGain, int newCap
         captureTarget = std::max (newCaptureTarget, 0);
         for (auto& c : capture)
         {
-            c.clear();
+            c.clear ();
             // Room for the target and one more large block, so the audio thread never grows the buffer.
             c.reserve ((size_t) captureTarget + 16384);
         }
@@ -50,7 +50,7 @@ void SweepPlayer::begin (std::vector<float> newSignal, float newGain, int newCap
     running.exchange (true);
 }
 
-void SweepPlayer::stop()
+void SweepPlayer::stop ()
 {
     running.exchange (false);
     playing.exchange (false);
@@ -61,7 +61,7 @@ void SweepPlayer::stop()
 std::vector<float> SweepPlayer::copyCapture (int channel) const
 {
     std::lock_guard<std::mutex> lock (captureMutex);
-    if (channel < 0 || channel >= (int) capture.size())
+    if (channel < 0 || channel >= (int) capture.size ())
         return {};
     return capture[(size_t) channel];
 }
@@ -70,9 +70,9 @@ void SweepPlayer::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
     if (device == nullptr)
         return;
-    sampleRate.store (device->getCurrentSampleRate());
-    outputLatency.store (device->getOutputLatencyInSamples());
-    inputLatency.store (device->getInputLatencyInSamples());
+    sampleRate.store (device->getCurrentSampleRate ());
+    outputLatency.store (device->getOutputLatencyInSamples ());
+    inputLatency.store (device->getInputLatencyInSamples ());
 }
 
 void SweepPlayer::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
@@ -83,13 +83,13 @@ void SweepPlayer::audioDeviceIOCallbackWithContext (const float* const* inputs, 
         if (outputs[ch] != nullptr)
             std::memset (outputs[ch], 0, sizeof (float) * (size_t) numSamples);
 
-    if (! running.load())
+    if (!running.load ())
         return;
 
-    if (playing.load())
+    if (playing.load ())
     {
-        const int out = outputChannel.load();
-        const int length = (int) signal.size();
+        const int out = outputChannel.load ();
+        const int length = (int) signal.size ();
         for (int i = 0; i < numSamples && playPosition < length; ++i)
         {
             const float x = signal[(size_t) playPosition] * gain;
@@ -112,34 +112,34 @@ void SweepPlayer::audioDeviceIOCallbackWithContext (const float* const* inputs, 
     if (numInputs <= 0 || inputs == nullptr)
         return;
 
-    const int mic = std::clamp (micChannel.load(), 0, numInputs - 1);
+    const int mic = std::clamp (micChannel.load (), 0, numInputs - 1);
     std::lock_guard<std::mutex> lock (captureMutex);
     if (inputs[mic] == nullptr)
         return;
-    for (size_t c = 0; c < captureInputs.size(); ++c)
+    for (size_t c = 0; c < captureInputs.size (); ++c)
     {
         const int in = captureInputs[c] < 0 ? mic : std::clamp (captureInputs[c], 0, numInputs - 1);
         auto& buffer = capture[c];
-        const int room = (int) (buffer.capacity() - buffer.size());
+        const int room = (int) (buffer.capacity () - buffer.size ());
         const int n = std::min (numSamples, room);
         if (inputs[in] != nullptr)
-            buffer.insert (buffer.end(), inputs[in], inputs[in] + n);
+            buffer.insert (buffer.end (), inputs[in], inputs[in] + n);
         else
-            buffer.insert (buffer.end(), (size_t) n, 0.0f);
+            buffer.insert (buffer.end (), (size_t) n, 0.0f);
     }
 
-    if ((int) capture[0].size() >= captureTarget && ! playing.load())
+    if ((int) capture[0].size () >= captureTarget && !playing.load ())
     {
         running.exchange (false);
         completed.store (true);
         // Removing itself during the manager's dispatch is safe: the dispatch walks its list backwards.
         manager.removeAudioCallback (this);
-        triggerAsyncUpdate();
+        triggerAsyncUpdate ();
     }
 }
 
-void SweepPlayer::handleAsyncUpdate()
+void SweepPlayer::handleAsyncUpdate ()
 {
     if (completed.exchange (false) && onComplete)
-        onComplete();
+        onComplete ();
 }

@@ -16,11 +16,11 @@ class SweepPlayer : public juce::AudioIODeviceCallback, private juce::AsyncUpdat
 public:
     // micInputChannel: the engine's microphone channel, read on the audio thread and clamped to the inputs.
     SweepPlayer (juce::AudioDeviceManager& deviceManager, const std::atomic<int>& micInputChannel);
-    ~SweepPlayer() override;
+    ~SweepPlayer () override;
 
     // Message thread. Attaches the callback; with a device open this refreshes the sample rate and the
     // latencies first. Until begin() the callback only writes silence.
-    void attach();
+    void attach ();
 
     // Message thread, after attach(): plays signal x gain from the next block and records until the signal
     // has ended and captureTarget samples are held. Ignored while a recording runs.
@@ -28,10 +28,10 @@ public:
 
     // Message thread: stops playing and recording and detaches (waits for a callback in progress).
     // The capture is kept; a completion not yet delivered is dropped if begin() runs before it arrives.
-    void stop();
+    void stop ();
 
-    bool isRunning() const { return running.load(); }
-    bool isPlaying() const { return playing.load(); }
+    bool isRunning () const { return running.load (); }
+    bool isPlaying () const { return playing.load (); }
 
     // Which inputs to record: -1 is the microphone channel; other values are input indices (clamped).
     // Set before begin(); at most maxCaptureChannels.
@@ -41,25 +41,25 @@ public:
     // Copy of the recorded channel (index into the capture inputs), taken under the capture lock.
     std::vector<float> copyCapture (int channel = 0) const;
 
-    double getSampleRate() const { return sampleRate.load(); }
-    int getInputLatency() const { return inputLatency.load(); }
-    int getOutputLatency() const { return outputLatency.load(); }
+    double getSampleRate () const { return sampleRate.load (); }
+    int getInputLatency () const { return inputLatency.load (); }
+    int getOutputLatency () const { return outputLatency.load (); }
 
     // The output that gets the signal; -1 means every output. An index beyond the device's outputs plays nothing.
-    std::atomic<int> outputChannel { -1 };
+    std::atomic<int> outputChannel{-1};
 
     // Message thread, once per completed recording.
-    std::function<void()> onComplete;
+    std::function<void ()> onComplete;
 
     void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
                                            int numOutputs, int numSamples,
                                            const juce::AudioIODeviceCallbackContext& context) override;
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
-    void audioDeviceStopped() override {}
+    void audioDeviceStopped () override {}
     void audioDeviceError (const juce::String&) override {}
 
 private:
-    void handleAsyncUpdate() override;
+    void handleAsyncUpdate () override;
 
     juce::AudioDeviceManager& manager;
     const std::atomic<int>& micChannel;
@@ -68,16 +68,16 @@ private:
     float gain = 1.0f;
     int playPosition = 0;
     int captureTarget = 0;
-    std::vector<int> captureInputs { -1 };
+    std::vector<int> captureInputs{-1};
     std::vector<std::vector<float>> capture;
     mutable std::mutex captureMutex;
 
-    std::atomic<bool> running { false };
-    std::atomic<bool> playing { false };
-    std::atomic<bool> completed { false };
-    std::atomic<double> sampleRate { 48000.0 };
-    std::atomic<int> inputLatency { 0 };
-    std::atomic<int> outputLatency { 0 };
+    std::atomic<bool> running{false};
+    std::atomic<bool> playing{false};
+    std::atomic<bool> completed{false};
+    std::atomic<double> sampleRate{48000.0};
+    std::atomic<int> inputLatency{0};
+    std::atomic<int> outputLatency{0};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SweepPlayer)
 };

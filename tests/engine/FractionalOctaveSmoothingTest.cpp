@@ -17,7 +17,7 @@ std::vector<float> impulseCurve (int n, int at)
 
 TEST (FractionalOctaveSmoothing, FlatCurveIsUnchangedForEveryFraction)
 {
-    for (float fraction : { 1.0f / 48.0f, 1.0f / 12.0f, 1.0f / 6.0f, 1.0f / 3.0f, 1.0f })
+    for (float fraction : {1.0f / 48.0f, 1.0f / 12.0f, 1.0f / 6.0f, 1.0f / 3.0f, 1.0f})
     {
         std::vector<float> v (8193, -37.5f);
         smoothFractionalOctave (v, 48000.0, fraction);
@@ -28,17 +28,17 @@ TEST (FractionalOctaveSmoothing, FlatCurveIsUnchangedForEveryFraction)
 
 TEST (FractionalOctaveSmoothing, ZeroFractionAndShortCurvesAreBitForBitUnchanged)
 {
-    std::vector<float> v { 3.0f, -1.0f, 7.5f, -20.0f, 0.25f, 9.0f };
+    std::vector<float> v{3.0f, -1.0f, 7.5f, -20.0f, 0.25f, 9.0f};
     const auto before = v;
     smoothFractionalOctave (v, 48000.0, 0.0f);
     smoothFractionalOctave (v, 48000.0, -1.0f);
     smoothFractionalOctave (v, 0.0f);
-    ASSERT_EQ (0, std::memcmp (v.data(), before.data(), v.size() * sizeof (float)));
+    ASSERT_EQ (0, std::memcmp (v.data (), before.data (), v.size () * sizeof (float)));
 
-    std::vector<float> three { 0.0f, -100.0f, 0.0f };
+    std::vector<float> three{0.0f, -100.0f, 0.0f};
     smoothFractionalOctave (three, 48000.0, 1.0f);
     smoothFractionalOctave (three, 1.0f);
-    EXPECT_EQ (three, (std::vector<float> { 0.0f, -100.0f, 0.0f }));
+    EXPECT_EQ (three, (std::vector<float>{0.0f, -100.0f, 0.0f}));
 }
 
 TEST (FractionalOctaveSmoothing, SinglePeakSpreadsOverItsThirdOctaveWindow)
@@ -90,26 +90,26 @@ TEST (FractionalOctaveSmoothing, AveragesPowerNotDecibels)
 TEST (FractionalOctaveSmoothing, WindowDependsOnlyOnTheBinIndex)
 {
     std::vector<float> base (4097);
-    for (size_t i = 0; i < base.size(); ++i)
+    for (size_t i = 0; i < base.size (); ++i)
         base[i] = (float) (10.0 * std::sin (0.37 * (double) i) - 0.01 * (double) i);
     auto a = base, b = base;
     smoothFractionalOctave (a, 44100.0, 1.0f / 6.0f);
     smoothFractionalOctave (b, 96000.0, 1.0f / 6.0f);
-    for (size_t i = 0; i < a.size(); ++i)
+    for (size_t i = 0; i < a.size (); ++i)
         ASSERT_NEAR (a[i], b[i], 1e-4f) << i;
 }
 
 TEST (FractionalOctaveSmoothing, TwoArgumentFormCopiesBinOneIntoBinZero)
 {
     std::vector<float> base (2049);
-    for (size_t i = 0; i < base.size(); ++i)
+    for (size_t i = 0; i < base.size (); ++i)
         base[i] = (float) (-0.02 * (double) i + ((i % 7) == 0 ? 6.0 : 0.0));
     base[0] = 50.0f;
     auto three = base, two = base;
     smoothFractionalOctave (three, 48000.0, 1.0f / 6.0f);
     smoothFractionalOctave (two, 1.0f / 6.0f);
     EXPECT_EQ (two[0], two[1]);
-    for (size_t i = 1; i < base.size(); ++i)
+    for (size_t i = 1; i < base.size (); ++i)
         ASSERT_NEAR (two[i], three[i], 1e-4f) << i;
 }
 

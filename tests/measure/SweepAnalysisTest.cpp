@@ -14,13 +14,13 @@ std::vector<float> recordingOf (const LogSweep& sw, double delay, double gain = 
 {
     const int ms = lengthMs > 0 ? lengthMs : (int) std::lround (sw.durationSeconds * 1000.0);
     std::vector<float> rec ((size_t) sweepCaptureTarget (sw.sampleRate, ms), 0.0f);
-    std::vector<float> played (rec.size(), 0.0f);
-    for (size_t i = 0; i < sw.sweep.size(); ++i)
+    std::vector<float> played (rec.size (), 0.0f);
+    for (size_t i = 0; i < sw.sweep.size (); ++i)
         played[i] = (float) (sw.sweep[i] * gain);
     const int whole = (int) std::floor (delay);
     const double frac = delay - whole;
     auto shifted = frac > 0.0 ? testsig::delayedFractional (played, frac) : played;
-    for (size_t i = 0; i + (size_t) whole < rec.size(); ++i)
+    for (size_t i = 0; i + (size_t) whole < rec.size (); ++i)
         rec[i + (size_t) whole] = shifted[i];
     return rec;
 }
@@ -30,14 +30,14 @@ TEST (SweepAnalysis, RecordingEqualToTheSweepPeaksAtNMinusOne)
 {
     const auto sw = makeLogSweep (48000.0, 1000, 20.0, 20000.0);
     const auto a = analyseSweepRecording (recordingOf (sw, 0.0, 1.0), sw, 48000.0, 0.0f, {});
-    ASSERT_TRUE (a.ok());
+    ASSERT_TRUE (a.ok ());
     EXPECT_EQ (a.peakIndex, 47999);
     EXPECT_NEAR (a.rawArrivalMs, 0.0f, 0.005f);
     EXPECT_NEAR (a.result.delayMs, 0.0f, 0.005f);
     EXPECT_TRUE (a.result.polarityNormal);
     // A straight wire: flat magnitude across the sweep's band and phase near 0 once the arrival is removed.
     const double binHz = 48000.0 / a.fftSize;
-    for (double f : { 100.0, 1000.0, 5000.0, 10000.0 })
+    for (double f : {100.0, 1000.0, 5000.0, 10000.0})
     {
         const auto k = (size_t) std::lround (f / binHz);
         EXPECT_NEAR (a.result.rawMagDb[k], 0.0f, 0.5f) << f;
@@ -57,10 +57,10 @@ TEST (SweepAnalysis, DelaysReadBackAfterTheLatencyChoice)
         float expectedMs;
     };
     const Case cases[] = {
-        { 48000, 1000, 144, 96, 64, 3.000f },     { 48000, 1000, 168, 96, 64, 3.500f },
-        { 48000, 1000, 240, 96, 64, 5.000f },     { 48000, 500, 240, 0, 0, 5.000f },
-        { 48000, 1000, 144.5, 0, 0, 3.0104167f }, { 44100, 1000, 132.3, 128, 128, 3.000f },
-        { 96000, 1000, 480, 256, 256, 5.000f },   { 48000, 2000, 168, 300, 200, 3.500f },
+        {48000, 1000, 144, 96, 64, 3.000f},     {48000, 1000, 168, 96, 64, 3.500f},
+        {48000, 1000, 240, 96, 64, 5.000f},     {48000, 500, 240, 0, 0, 5.000f},
+        {48000, 1000, 144.5, 0, 0, 3.0104167f}, {44100, 1000, 132.3, 128, 128, 3.000f},
+        {96000, 1000, 480, 256, 256, 5.000f},   {48000, 2000, 168, 300, 200, 3.500f},
     };
     for (const auto& c : cases)
     {
@@ -68,7 +68,7 @@ TEST (SweepAnalysis, DelaysReadBackAfterTheLatencyChoice)
         const double total = c.acousticSamples + c.inLatency + c.outLatency;
         const float latency = chooseLatencyMs ({}, c.rate, "Simulated", c.inLatency, c.outLatency);
         const auto a = analyseSweepRecording (recordingOf (sw, total), sw, c.rate, latency, {});
-        ASSERT_TRUE (a.ok());
+        ASSERT_TRUE (a.ok ());
         EXPECT_NEAR (a.result.delayMs, c.expectedMs, 0.01f)
             << c.rate << " Hz, " << c.lengthMs << " ms, " << c.acousticSamples << " samples";
         EXPECT_TRUE (a.result.polarityNormal);
@@ -80,7 +80,7 @@ TEST (SweepAnalysis, HalfSampleDelayWithinTwoHundredthsOfAMillisecond)
 {
     const auto sw = makeLogSweep (48000.0, 1000, 20.0, 20000.0);
     const auto a = analyseSweepRecording (recordingOf (sw, 144.5), sw, 48000.0, 0.0f, {});
-    ASSERT_TRUE (a.ok());
+    ASSERT_TRUE (a.ok ());
     EXPECT_NEAR (a.result.delayMs, 144.5 / 48.0, 0.02);
     EXPECT_NE (a.refinedPeak, (float) a.peakIndex);
 }
@@ -89,7 +89,7 @@ TEST (SweepAnalysis, InvertedPathReadsInverted)
 {
     const auto sw = makeLogSweep (48000.0, 1000, 20.0, 20000.0);
     const auto a = analyseSweepRecording (recordingOf (sw, 200.0, -0.7), sw, 48000.0, 0.0f, {});
-    ASSERT_TRUE (a.ok());
+    ASSERT_TRUE (a.ok ());
     EXPECT_FALSE (a.result.polarityNormal);
     EXPECT_GT (a.result.polarityConfidence, 0.25f);
     EXPECT_NEAR (a.result.polarityConfidence, 0.83f, 0.08f);
@@ -110,14 +110,14 @@ TEST (SweepAnalysis, PolarityConfidenceFromTheLargestOppositeLobe)
     };
     // At 48 kHz the window runs from 48 samples before the peak to 95 after it.
     const Case cases[] = {
-        { -1.0f, 48, 0.5f, false, 0.5f },  // the worked example: a positive lobe of half the size 1 ms later
-        { -1.0f, 96, 0.9f, false, 1.0f },  // 2 ms after: outside (end exclusive)
-        { -1.0f, 95, 0.9f, false, 0.1f },  //
-        { 1.0f, -48, -0.3f, true, 0.7f },  // 1 ms before: inside
-        { 1.0f, -49, -0.3f, true, 1.0f },  // just outside
-        { 1.0f, 10, 0.0f, true, 1.0f },    // a zero counts as opposite but adds nothing
-        { 0.5f, 20, -0.5f, true, 0.0f },   // opposite lobe as large as the peak
-        { 0.0f, 20, 0.0f, true, 0.0f },    // no peak: no confidence
+        {-1.0f, 48, 0.5f, false, 0.5f}, // the worked example: a positive lobe of half the size 1 ms later
+        {-1.0f, 96, 0.9f, false, 1.0f}, // 2 ms after: outside (end exclusive)
+        {-1.0f, 95, 0.9f, false, 0.1f}, //
+        {1.0f, -48, -0.3f, true, 0.7f}, // 1 ms before: inside
+        {1.0f, -49, -0.3f, true, 1.0f}, // just outside
+        {1.0f, 10, 0.0f, true, 1.0f},   // a zero counts as opposite but adds nothing
+        {0.5f, 20, -0.5f, true, 0.0f},  // opposite lobe as large as the peak
+        {0.0f, 20, 0.0f, true, 0.0f},   // no peak: no confidence
     };
     for (const auto& c : cases)
     {
@@ -138,27 +138,27 @@ TEST (SweepAnalysis, InvertedPeakWithALaterHalfLobeThroughTheWholeChain)
     const auto sw = makeLogSweep (48000.0, 1000, 20.0, 20000.0);
     auto rec = recordingOf (sw, 300.0, -0.7);
     const auto lobe = recordingOf (sw, 348.0, 0.35);
-    for (size_t i = 0; i < rec.size(); ++i)
+    for (size_t i = 0; i < rec.size (); ++i)
         rec[i] += lobe[i];
     const auto a = analyseSweepRecording (rec, sw, 48000.0, 0.0f, {});
-    ASSERT_TRUE (a.ok());
+    ASSERT_TRUE (a.ok ());
     EXPECT_FALSE (a.result.polarityNormal);
     EXPECT_NEAR (a.result.polarityConfidence, 0.5f, 0.05f);
 }
 
 TEST (SweepAnalysis, SnrGrowsSixDecibelsFromOneToFourSeconds)
 {
-    float snr[2] {};
+    float snr[2]{};
     int i = 0;
-    for (int ms : { 1000, 4000 })
+    for (int ms : {1000, 4000})
     {
         const auto sw = makeLogSweep (48000.0, ms, 20.0, 20000.0);
         auto rec = recordingOf (sw, 144.0);
-        const auto noise = testsig::whiteNoise ((int) rec.size(), 1234u, 0.05);
-        for (size_t k = 0; k < rec.size(); ++k)
+        const auto noise = testsig::whiteNoise ((int) rec.size (), 1234u, 0.05);
+        for (size_t k = 0; k < rec.size (); ++k)
             rec[k] += noise[k];
         const auto a = analyseSweepRecording (rec, sw, 48000.0, 0.0f, {});
-        ASSERT_TRUE (a.ok());
+        ASSERT_TRUE (a.ok ());
         EXPECT_NEAR (a.result.delayMs, 3.0f, 0.01f);
         snr[i++] = a.result.snrDb;
     }
@@ -181,12 +181,12 @@ TEST (SweepAnalysis, LatencyChoice)
         float expected;
     };
     const Case cases[] = {
-        { true, 48000.0, "Simulated Car", 7.25f },          // loopback valid, same device and rate
-        { true, 48000.4, "Simulated Car", 7.25f },          // within half a hertz
-        { true, 44100.0, "Simulated Car", 200 * 1000.0f / 44100.0f }, // calibrated at 48 kHz, measured at 44.1 kHz
-        { true, 48000.0, "Other", 200 * 1000.0f / 48000.0f },
-        { true, 48000.0, "", 200 * 1000.0f / 48000.0f },    // no device open
-        { false, 48000.0, "Simulated Car", 200 * 1000.0f / 48000.0f },
+        {true, 48000.0, "Simulated Car", 7.25f},                    // loopback valid, same device and rate
+        {true, 48000.4, "Simulated Car", 7.25f},                    // within half a hertz
+        {true, 44100.0, "Simulated Car", 200 * 1000.0f / 44100.0f}, // calibrated at 48 kHz, measured at 44.1 kHz
+        {true, 48000.0, "Other", 200 * 1000.0f / 48000.0f},
+        {true, 48000.0, "", 200 * 1000.0f / 48000.0f}, // no device open
+        {false, 48000.0, "Simulated Car", 200 * 1000.0f / 48000.0f},
     };
     for (const auto& c : cases)
     {
@@ -203,15 +203,15 @@ TEST (SweepAnalysis, EdgeNumbersAt48kHzOneSecond)
     EXPECT_EQ (sweepCaptureTarget (44100.0, 4000), 198450);
 
     const auto sw = makeLogSweep (48000.0, 1000, 20.0, 20000.0);
-    ASSERT_EQ (sw.sweep.size(), 48000u);
+    ASSERT_EQ (sw.sweep.size (), 48000u);
     const auto a = analyseSweepRecording (recordingOf (sw, 1000.0), sw, 48000.0, 0.0f, {});
-    ASSERT_TRUE (a.ok());
+    ASSERT_TRUE (a.ok ());
     EXPECT_EQ (a.fftSize, 131072);
     EXPECT_EQ (a.kiloHertzBin, 2730);
-    EXPECT_EQ (a.result.rawMagDb.size(), 65537u);
-    EXPECT_EQ (a.result.rawPhaseDeg.size(), 65537u);
+    EXPECT_EQ (a.result.rawMagDb.size (), 65537u);
+    EXPECT_EQ (a.result.rawPhaseDeg.size (), 65537u);
     EXPECT_EQ (a.peakIndex - a.excerptStart, 240);
-    EXPECT_EQ ((int) a.result.ir.size(), 240 + 12000);
+    EXPECT_EQ ((int) a.result.ir.size (), 240 + 12000);
     EXPECT_NEAR (a.result.arrivalMs, 5.0f, 0.01f);
 }
 
@@ -220,10 +220,10 @@ TEST (SweepAnalysis, PeakNearTheBufferStartStartsTheExcerptAtZero)
     // An output that arrives early (negative arrival) puts the peak within 5 ms of index 0.
     const auto sw = makeLogSweep (48000.0, 500, 20.0, 20000.0);
     std::vector<float> rec ((size_t) sweepCaptureTarget (48000.0, 500), 0.0f);
-    for (size_t i = 0; i + 23900 < sw.sweep.size(); ++i)
+    for (size_t i = 0; i + 23900 < sw.sweep.size (); ++i)
         rec[i] = 0.7f * sw.sweep[i + 23900];
     const auto a = analyseSweepRecording (rec, sw, 48000.0, 0.0f, {});
-    ASSERT_TRUE (a.ok());
+    ASSERT_TRUE (a.ok ());
     EXPECT_EQ (a.excerptStart, 0);
     EXPECT_LT (a.peakIndex, 240);
 }
@@ -233,12 +233,12 @@ TEST (SweepAnalysis, MicrophoneCorrectionShapesTheMagnitudeAndOneKilohertzIsZero
     const auto sw = makeLogSweep (48000.0, 1000, 20.0, 20000.0);
     MicCorrection plus6Above2k = [] (std::vector<float>& m, double rate)
     {
-        const double binHz = rate / 2.0 / (double) (m.size() - 1);
-        for (size_t k = 0; k < m.size(); ++k)
+        const double binHz = rate / 2.0 / (double) (m.size () - 1);
+        for (size_t k = 0; k < m.size (); ++k)
             m[k] += (k * binHz > 2000.0) ? 6.0f : -2.0f;
     };
     const auto a = analyseSweepRecording (recordingOf (sw, 100.0), sw, 48000.0, 0.0f, plus6Above2k);
-    ASSERT_TRUE (a.ok());
+    ASSERT_TRUE (a.ok ());
     const double binHz = 48000.0 / a.fftSize;
     EXPECT_NEAR (a.result.rawMagDb[(size_t) (500 / binHz)], 0.0f, 0.5f);
     EXPECT_NEAR (a.result.rawMagDb[(size_t) (5000 / binHz)], 8.0f, 0.5f);
@@ -250,14 +250,14 @@ TEST (SweepAnalysis, SilenceAndShortRecordingsGiveNoResult)
     std::vector<float> silent ((size_t) sweepCaptureTarget (48000.0, 1000), 0.0f);
     EXPECT_EQ (analyseSweepRecording (silent, sw, 48000.0, 0.0f, {}).status, SweepAnalysis::Status::noSignal);
 
-    std::vector<float> denormalFloor (silent.size(), 0.0f);
+    std::vector<float> denormalFloor (silent.size (), 0.0f);
     denormalFloor[5000] = 1e-30f;
     EXPECT_EQ (analyseSweepRecording (denormalFloor, sw, 48000.0, 0.0f, {}).status, SweepAnalysis::Status::noSignal);
 
-    std::vector<float> shortRec (sw.sweep.size() - 1, 0.1f);
+    std::vector<float> shortRec (sw.sweep.size () - 1, 0.1f);
     EXPECT_EQ (analyseSweepRecording (shortRec, sw, 48000.0, 0.0f, {}).status,
                SweepAnalysis::Status::recordingTooShort);
     // Exactly as long as the sweep is accepted.
-    std::vector<float> exact (sw.sweep.begin(), sw.sweep.end());
-    EXPECT_TRUE (analyseSweepRecording (exact, sw, 48000.0, 0.0f, {}).ok());
+    std::vector<float> exact (sw.sweep.begin (), sw.sweep.end ());
+    EXPECT_TRUE (analyseSweepRecording (exact, sw, 48000.0, 0.0f, {}).ok ());
 }

@@ -9,12 +9,12 @@ namespace
 {
 juce::Image render (SweepChart& c)
 {
-    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+    return c.createComponentSnapshot (c.getLocalBounds (), true, 1.0f);
 }
 
 bool isReddish (juce::Colour c)
 {
-    return c.getRed() > 120 && c.getGreen() < 90 && c.getBlue() < 90;
+    return c.getRed () > 120 && c.getGreen () < 90 && c.getBlue () < 90;
 }
 
 SweepChart::Trace makeTrace (std::vector<float> x, std::vector<float> y, juce::Colour c = juce::Colour (0xffff2020),
@@ -30,31 +30,32 @@ SweepChart::Trace makeTrace (std::vector<float> x, std::vector<float> y, juce::C
 
 juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> pos)
 {
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    return juce::MouseEvent (source, pos, juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
-                             juce::Time::getCurrentTime(), pos, juce::Time::getCurrentTime(), 1, false);
+    auto source = juce::Desktop::getInstance ().getMainMouseSource ();
+    return juce::MouseEvent (source, pos, juce::ModifierKeys (), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                             juce::Time::getCurrentTime (), pos, juce::Time::getCurrentTime (), 1, false);
 }
 
 void saveImage (const juce::Image& img, const char* name)
 {
     const juce::File dir (VYR_TEST_OUTPUT_DIR);
-    dir.createDirectory();
+    dir.createDirectory ();
     const auto file = dir.getChildFile (name);
-    file.deleteFile();
+    file.deleteFile ();
     juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    juce::PNGImageFormat().writeImageToStream (img, out);
+    ASSERT_TRUE (out.openedOk ());
+    juce::PNGImageFormat ().writeImageToStream (img, out);
 }
 
 int countDifferent (const juce::Image& a, const juce::Image& b, int threshold)
 {
     int diff = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
+    for (int y = 0; y < a.getHeight (); ++y)
+        for (int x = 0; x < a.getWidth (); ++x)
         {
             auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            if (std::abs (p.getRed() - q.getRed()) > threshold || std::abs (p.getGreen() - q.getGreen()) > threshold
-                || std::abs (p.getBlue() - q.getBlue()) > threshold)
+            if (std::abs (p.getRed () - q.getRed ()) > threshold ||
+                std::abs (p.getGreen () - q.getGreen ()) > threshold ||
+                std::abs (p.getBlue () - q.getBlue ()) > threshold)
                 ++diff;
         }
     return diff;
@@ -68,20 +69,20 @@ TEST (SweepChart, DefaultRangesPerViewAndDoubleClickRestoresThem)
         int mode;
         float x0, x1, y0, y1;
     };
-    for (auto c : { Case { 0, -5, 80, -1.2f, 1.2f }, Case { 1, 20, 20000, -40, 20 }, Case { 2, 20, 20000, -180, 180 } })
+    for (auto c : {Case{0, -5, 80, -1.2f, 1.2f}, Case{1, 20, 20000, -40, 20}, Case{2, 20, 20000, -180, 180}})
     {
         SweepChart chart;
         chart.setSize (600, 300);
         chart.setMode (c.mode);
-        EXPECT_FLOAT_EQ (chart.getXMin(), c.x0);
-        EXPECT_FLOAT_EQ (chart.getXMax(), c.x1);
-        EXPECT_FLOAT_EQ (chart.getYMin(), c.y0);
-        EXPECT_FLOAT_EQ (chart.getYMax(), c.y1);
+        EXPECT_FLOAT_EQ (chart.getXMin (), c.x0);
+        EXPECT_FLOAT_EQ (chart.getXMax (), c.x1);
+        EXPECT_FLOAT_EQ (chart.getYMin (), c.y0);
+        EXPECT_FLOAT_EQ (chart.getYMax (), c.y1);
         chart.zoomX (0.8f);
         chart.zoomY (0.8f);
-        chart.mouseDoubleClick (mouseAt (chart, { 100, 100 }));
-        EXPECT_FLOAT_EQ (chart.getXMin(), c.x0);
-        EXPECT_FLOAT_EQ (chart.getYMax(), c.y1);
+        chart.mouseDoubleClick (mouseAt (chart, {100, 100}));
+        EXPECT_FLOAT_EQ (chart.getXMin (), c.x0);
+        EXPECT_FLOAT_EQ (chart.getYMax (), c.y1);
     }
 }
 
@@ -92,7 +93,7 @@ TEST (SweepChart, ZoomLimitsPerView)
         int mode;
         float minXSpanRatioOrMs, minYSpan;
     };
-    for (auto c : { Case { 0, 2.0f, 0.2f }, Case { 1, 1.05f, 5.0f }, Case { 2, 1.05f, 20.0f } })
+    for (auto c : {Case{0, 2.0f, 0.2f}, Case{1, 1.05f, 5.0f}, Case{2, 1.05f, 20.0f}})
     {
         SweepChart chart;
         chart.setSize (600, 300);
@@ -103,24 +104,24 @@ TEST (SweepChart, ZoomLimitsPerView)
             chart.zoomY (0.8f);
         }
         if (c.mode == 0)
-            EXPECT_NEAR (chart.getXMax() - chart.getXMin(), 2.0f, 1e-3f);
+            EXPECT_NEAR (chart.getXMax () - chart.getXMin (), 2.0f, 1e-3f);
         else
-            EXPECT_NEAR (chart.getXMax() / chart.getXMin(), 1.05f, 1e-4f);
-        EXPECT_NEAR (chart.getYMax() - chart.getYMin(), c.minYSpan, 1e-3f);
-        EXPECT_LE (chart.getYMin(), 0.0f);
-        EXPECT_GE (chart.getYMax(), 0.0f);
+            EXPECT_NEAR (chart.getXMax () / chart.getXMin (), 1.05f, 1e-4f);
+        EXPECT_NEAR (chart.getYMax () - chart.getYMin (), c.minYSpan, 1e-3f);
+        EXPECT_LE (chart.getYMin (), 0.0f);
+        EXPECT_GE (chart.getYMax (), 0.0f);
 
         for (int i = 0; i < 400; ++i)
             chart.zoomX (1.25f);
         if (c.mode == 0)
         {
-            EXPECT_FLOAT_EQ (chart.getXMin(), -2000.0f);
-            EXPECT_FLOAT_EQ (chart.getXMax(), 10000.0f);
+            EXPECT_FLOAT_EQ (chart.getXMin (), -2000.0f);
+            EXPECT_FLOAT_EQ (chart.getXMax (), 10000.0f);
         }
         else
         {
-            EXPECT_FLOAT_EQ (chart.getXMin(), 10.0f);
-            EXPECT_FLOAT_EQ (chart.getXMax(), 25000.0f);
+            EXPECT_FLOAT_EQ (chart.getXMin (), 10.0f);
+            EXPECT_FLOAT_EQ (chart.getXMax (), 25000.0f);
         }
     }
 }
@@ -131,34 +132,34 @@ TEST (SweepChart, ZeroStaysInRangeAfterPanning)
     chart.setSize (648, 322); // plot 600 x 300
     chart.setMode (SweepChart::Frequency);
     // Dragging the content down moves the range up; it stops with the range starting at 0 dB.
-    chart.mouseDown (mouseAt (chart, { 300, 100 }));
-    chart.mouseDrag (mouseAt (chart, { 300, 100 + 290 }));
-    EXPECT_FLOAT_EQ (chart.getYMin(), 0.0f);
-    EXPECT_FLOAT_EQ (chart.getYMax(), 22.0f); // 18..78 is cut to 18..40 by the upper limit, then shifted to 0
-    chart.mouseUp (mouseAt (chart, { 300, 390 }));
+    chart.mouseDown (mouseAt (chart, {300, 100}));
+    chart.mouseDrag (mouseAt (chart, {300, 100 + 290}));
+    EXPECT_FLOAT_EQ (chart.getYMin (), 0.0f);
+    EXPECT_FLOAT_EQ (chart.getYMax (), 22.0f); // 18..78 is cut to 18..40 by the upper limit, then shifted to 0
+    chart.mouseUp (mouseAt (chart, {300, 390}));
 
     chart.setMode (SweepChart::Phase);
-    chart.mouseDown (mouseAt (chart, { 300, 100 }));
-    chart.mouseDrag (mouseAt (chart, { 300, 100 - 2000 }));
-    EXPECT_LE (chart.getYMin(), 0.0f);
-    EXPECT_GE (chart.getYMax(), 0.0f);
+    chart.mouseDown (mouseAt (chart, {300, 100}));
+    chart.mouseDrag (mouseAt (chart, {300, 100 - 2000}));
+    EXPECT_LE (chart.getYMin (), 0.0f);
+    EXPECT_GE (chart.getYMax (), 0.0f);
 }
 
 TEST (SweepChart, DragMovesTheContentWithThePointer)
 {
     SweepChart chart;
     chart.setSize (648, 322); // plot 600 x 300
-    chart.mouseDown (mouseAt (chart, { 300, 100 }));
-    chart.mouseDrag (mouseAt (chart, { 360, 100 })); // a tenth of the plot to the right
-    EXPECT_NEAR (chart.getXMin(), -5.0f - 8.5f, 1e-4f);
-    EXPECT_NEAR (chart.getXMax(), 80.0f - 8.5f, 1e-4f);
+    chart.mouseDown (mouseAt (chart, {300, 100}));
+    chart.mouseDrag (mouseAt (chart, {360, 100})); // a tenth of the plot to the right
+    EXPECT_NEAR (chart.getXMin (), -5.0f - 8.5f, 1e-4f);
+    EXPECT_NEAR (chart.getXMax (), 80.0f - 8.5f, 1e-4f);
 
     chart.setMode (SweepChart::Frequency);
-    chart.mouseDown (mouseAt (chart, { 300, 100 }));
-    chart.mouseDrag (mouseAt (chart, { 240, 100 })); // a tenth to the left: one tenth of the decades up
+    chart.mouseDown (mouseAt (chart, {300, 100}));
+    chart.mouseDrag (mouseAt (chart, {240, 100})); // a tenth to the left: one tenth of the decades up
     const double k = std::pow (1000.0, 0.1);
-    EXPECT_NEAR (chart.getXMin(), 20.0 * k, 1e-2);
-    EXPECT_NEAR (chart.getXMax(), std::min (20000.0 * k, 25000.0), 1e-1);
+    EXPECT_NEAR (chart.getXMin (), 20.0 * k, 1e-2);
+    EXPECT_NEAR (chart.getXMax (), std::min (20000.0 * k, 25000.0), 1e-1);
 }
 
 TEST (SweepChart, WheelKeepsTheValueUnderThePointer)
@@ -167,17 +168,17 @@ TEST (SweepChart, WheelKeepsTheValueUnderThePointer)
     chart.setSize (648, 322);
     const int px = 44 + 150; // a quarter into the plot
     const float before = -5.0f + 85.0f * 0.25f;
-    juce::MouseWheelDetails wheel {};
+    juce::MouseWheelDetails wheel{};
     wheel.deltaY = 1.0f;
-    chart.mouseWheelMove (mouseAt (chart, { (float) px, 100 }), wheel);
-    EXPECT_NEAR (chart.getXMax() - chart.getXMin(), 85.0f * 0.82f, 1e-3f);
-    EXPECT_NEAR (chart.getXMin() + (chart.getXMax() - chart.getXMin()) * 0.25f, before, 1e-3f);
+    chart.mouseWheelMove (mouseAt (chart, {(float) px, 100}), wheel);
+    EXPECT_NEAR (chart.getXMax () - chart.getXMin (), 85.0f * 0.82f, 1e-3f);
+    EXPECT_NEAR (chart.getXMin () + (chart.getXMax () - chart.getXMin ()) * 0.25f, before, 1e-3f);
 
     chart.setMode (SweepChart::Phase);
     wheel.deltaY = 0.0f;
     wheel.deltaX = 1.0f; // horizontal only: zooms out
-    chart.mouseWheelMove (mouseAt (chart, { (float) (44 + 300), 100 }), wheel);
-    EXPECT_NEAR (chart.getXMin(), std::max (std::sqrt (20.0 * 20000.0) / std::pow (std::sqrt (1000.0), 1.22), 10.0),
+    chart.mouseWheelMove (mouseAt (chart, {(float) (44 + 300), 100}), wheel);
+    EXPECT_NEAR (chart.getXMin (), std::max (std::sqrt (20.0 * 20000.0) / std::pow (std::sqrt (1000.0), 1.22), 10.0),
                  1e-2);
 }
 
@@ -185,15 +186,15 @@ TEST (SweepChart, DragAndWheelDoNothingOnACollapsedPlot)
 {
     SweepChart chart;
     chart.setSize (49, 23); // plot 1 x 1
-    chart.mouseDown (mouseAt (chart, { 10, 10 }));
-    chart.mouseDrag (mouseAt (chart, { 30, 40 }));
-    juce::MouseWheelDetails wheel {};
+    chart.mouseDown (mouseAt (chart, {10, 10}));
+    chart.mouseDrag (mouseAt (chart, {30, 40}));
+    juce::MouseWheelDetails wheel{};
     wheel.deltaY = 1.0f;
-    chart.mouseWheelMove (mouseAt (chart, { 20, 10 }), wheel);
-    EXPECT_FLOAT_EQ (chart.getXMin(), -5.0f);
-    EXPECT_FLOAT_EQ (chart.getXMax(), 80.0f);
-    EXPECT_FLOAT_EQ (chart.getYMin(), -1.2f);
-    EXPECT_TRUE (std::isfinite (chart.getYMax()));
+    chart.mouseWheelMove (mouseAt (chart, {20, 10}), wheel);
+    EXPECT_FLOAT_EQ (chart.getXMin (), -5.0f);
+    EXPECT_FLOAT_EQ (chart.getXMax (), 80.0f);
+    EXPECT_FLOAT_EQ (chart.getYMin (), -1.2f);
+    EXPECT_TRUE (std::isfinite (chart.getYMax ()));
     chart.setSize (10, 10);
     (void) render (chart); // draws without dividing by the empty plot
 }
@@ -203,29 +204,29 @@ TEST (SweepChart, ShowTimeSpanRecentresOnlyWhenNeeded)
     SweepChart chart;
     chart.setSize (600, 300);
     chart.showTimeSpan (1.0f, 10.0f);
-    EXPECT_FLOAT_EQ (chart.getXMin(), -5.0f);
+    EXPECT_FLOAT_EQ (chart.getXMin (), -5.0f);
     chart.showTimeSpan (100.0f, 140.0f);
-    EXPECT_FLOAT_EQ (chart.getXMin(), 120.0f - 62.5f);
-    EXPECT_FLOAT_EQ (chart.getXMax(), 120.0f + 62.5f);
+    EXPECT_FLOAT_EQ (chart.getXMin (), 120.0f - 62.5f);
+    EXPECT_FLOAT_EQ (chart.getXMax (), 120.0f + 62.5f);
 
     chart.setMode (SweepChart::Frequency);
     chart.showTimeSpan (100.0f, 140.0f);
-    EXPECT_FLOAT_EQ (chart.getXMin(), 20.0f);
+    EXPECT_FLOAT_EQ (chart.getXMin (), 20.0f);
 }
 
 TEST (SweepChart, TraceVisibilityOfAnUnknownIdCreatesNothing)
 {
     SweepChart chart;
     chart.setTraceVisible ("fl_tw", false);
-    EXPECT_TRUE (chart.getTraces().empty());
-    chart.setTrace ("fl_tw", makeTrace ({ 0, 1 }, { 0, 1 }));
+    EXPECT_TRUE (chart.getTraces ().empty ());
+    chart.setTrace ("fl_tw", makeTrace ({0, 1}, {0, 1}));
     chart.setTraceVisible ("fl_tw", false);
-    EXPECT_FALSE (chart.getTraces().at ("fl_tw").visible);
-    chart.setTrace ("b", makeTrace ({ 0, 1 }, { 0, 1 }));
-    chart.setTrace ("a", makeTrace ({ 0, 1 }, { 0, 1 }));
-    EXPECT_EQ (chart.getTraces().begin()->first, "a");
-    chart.clearTraces();
-    EXPECT_TRUE (chart.getTraces().empty());
+    EXPECT_FALSE (chart.getTraces ().at ("fl_tw").visible);
+    chart.setTrace ("b", makeTrace ({0, 1}, {0, 1}));
+    chart.setTrace ("a", makeTrace ({0, 1}, {0, 1}));
+    EXPECT_EQ (chart.getTraces ().begin ()->first, "a");
+    chart.clearTraces ();
+    EXPECT_TRUE (chart.getTraces ().empty ());
 }
 
 TEST (SweepChart, PaintsBackgroundGridAndTraceWhereMapped)
@@ -233,18 +234,18 @@ TEST (SweepChart, PaintsBackgroundGridAndTraceWhereMapped)
     SweepChart chart;
     chart.setSize (648, 322);
     auto img = render (chart);
-    EXPECT_EQ (img.getPixelAt (20, 200).getARGB(), 0xff080e18u) << "component background";
-    EXPECT_EQ (img.getPixelAt (300, 150).getARGB(), 0xff06101eu) << "plot fill";
+    EXPECT_EQ (img.getPixelAt (20, 200).getARGB (), 0xff080e18u) << "component background";
+    EXPECT_EQ (img.getPixelAt (300, 150).getARGB (), 0xff06101eu) << "plot fill";
 
     // Impulse defaults: grid lines at -1.2, -0.7, -0.2, 0.3, 0.8 and none at 0.
     const int yLine = (int) std::floor (chart.yToScreen (0.3f));
     const int yZero = (int) std::floor (chart.yToScreen (0.0f));
     const int xProbe = 44 + 37; // between vertical grid lines
-    EXPECT_GT (img.getPixelAt (xProbe, yLine).getBrightness(), juce::Colour (0xff06101e).getBrightness() + 0.01f);
-    EXPECT_EQ (img.getPixelAt (xProbe, yZero).getARGB(), 0xff06101eu);
+    EXPECT_GT (img.getPixelAt (xProbe, yLine).getBrightness (), juce::Colour (0xff06101e).getBrightness () + 0.01f);
+    EXPECT_EQ (img.getPixelAt (xProbe, yZero).getARGB (), 0xff06101eu);
 
     chart.setMode (SweepChart::Frequency);
-    chart.setTrace ("fl_tw", makeTrace ({ 20.0f, 20000.0f }, { -10.0f, -10.0f }));
+    chart.setTrace ("fl_tw", makeTrace ({20.0f, 20000.0f}, {-10.0f, -10.0f}));
     img = render (chart);
     const int x300 = (int) chart.xToScreen (300.0f);
     const int y = (int) std::round (chart.yToScreen (-10.0f));
@@ -260,7 +261,7 @@ TEST (SweepChart, PhaseWrapLeavesAGapButA160DegreeStepIsJoined)
     SweepChart chart;
     chart.setSize (648, 322);
     chart.setMode (SweepChart::Phase);
-    chart.setTrace ("a", makeTrace ({ 100, 1000, 1001, 10000 }, { 170, 179, -179, -170 }));
+    chart.setTrace ("a", makeTrace ({100, 1000, 1001, 10000}, {170, 179, -179, -170}));
     auto img = render (chart);
     const int xw = (int) std::round (chart.xToScreen (1000.5f));
     int red = 0;
@@ -268,7 +269,7 @@ TEST (SweepChart, PhaseWrapLeavesAGapButA160DegreeStepIsJoined)
         red += isReddish (img.getPixelAt (xw, y)) ? 1 : 0;
     EXPECT_EQ (red, 0) << "no vertical line across a wrap";
 
-    chart.setTrace ("a", makeTrace ({ 100, 1000, 1001, 10000 }, { 80, 80, -80, -80 }));
+    chart.setTrace ("a", makeTrace ({100, 1000, 1001, 10000}, {80, 80, -80, -80}));
     img = render (chart);
     red = 0;
     for (int y = (int) chart.yToScreen (60); y < (int) chart.yToScreen (-60); ++y)
@@ -283,16 +284,16 @@ TEST (SweepChart, DegenerateTracesDrawNothingNotEvenTheirName)
     chart.setMode (SweepChart::Frequency);
     const auto empty = render (chart);
 
-    chart.setTrace ("one", makeTrace ({ 1000 }, { 0 }, juce::Colour (0xffff2020), "One"));
-    chart.setTrace ("none", makeTrace ({}, { 0, 1 }, juce::Colour (0xffff2020), "None"));
-    auto hidden = makeTrace ({ 100, 1000 }, { 0, 0 }, juce::Colour (0xffff2020), "Hidden");
+    chart.setTrace ("one", makeTrace ({1000}, {0}, juce::Colour (0xffff2020), "One"));
+    chart.setTrace ("none", makeTrace ({}, {0, 1}, juce::Colour (0xffff2020), "None"));
+    auto hidden = makeTrace ({100, 1000}, {0, 0}, juce::Colour (0xffff2020), "Hidden");
     hidden.visible = false;
     chart.setTrace ("hidden", hidden);
     EXPECT_EQ (countDifferent (empty, render (chart), 0), 0);
 
     // Different lengths: only the common length counts (a second point must exist for a line).
-    chart.clearTraces();
-    chart.setTrace ("uneven", makeTrace ({ 100, 1000, 5000 }, { 0 }));
+    chart.clearTraces ();
+    chart.setTrace ("uneven", makeTrace ({100, 1000, 5000}, {0}));
     EXPECT_EQ (countDifferent (empty, render (chart), 0), 0);
 }
 
@@ -314,13 +315,13 @@ TEST (SweepChart, ReducedDrawingOfDenseCurvesLooksLikeTheFullOne)
         phase[(size_t) k - 1] = (float) p - 180.0f;
     }
 
-    for (int mode : { (int) SweepChart::Frequency, (int) SweepChart::Phase })
+    for (int mode : {(int) SweepChart::Frequency, (int) SweepChart::Phase})
     {
         SweepChart chart;
         chart.setSize (996, 222);
         chart.setMode (mode);
-        chart.setTrace ("fl_tw", makeTrace (x, mode == SweepChart::Frequency ? mag : phase,
-                                            juce::Colour (0xff30d158), "FL Tweeter"));
+        chart.setTrace ("fl_tw", makeTrace (x, mode == SweepChart::Frequency ? mag : phase, juce::Colour (0xff30d158),
+                                            "FL Tweeter"));
         chart.setPointReduction (false);
         const auto full = render (chart);
         chart.setPointReduction (true);
@@ -351,11 +352,11 @@ TEST (SweepChart, NameSitsAtTheMiddlePointOfTheFullData)
     }();
     chart.setTrace ("a", makeTrace (x, y, juce::Colour (0xffff2020), "NAME"));
     const auto named = render (chart);
-    const auto plot = chart.plotArea();
+    const auto plot = chart.plotArea ();
     const int yMid = (int) chart.yToScreen (10.0f);
     int inLabel = 0, elsewhere = 0;
-    for (int yy = 0; yy < chart.getHeight(); ++yy)
-        for (int xx = plot.getWidth() - 38; xx < plot.getRight(); ++xx)
+    for (int yy = 0; yy < chart.getHeight (); ++yy)
+        for (int xx = plot.getWidth () - 38; xx < plot.getRight (); ++xx)
             if (named.getPixelAt (xx, yy) != noName.getPixelAt (xx, yy))
                 (std::abs (yy - yMid) <= 6 ? inLabel : elsewhere) += 1;
     EXPECT_GT (inLabel, 10);

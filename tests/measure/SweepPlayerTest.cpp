@@ -22,19 +22,20 @@ Run drive (SweepPlayer& player, int block, int numInputs, int numOutputs, int ma
     std::vector<const float*> inPtr;
     std::vector<float*> outPtr;
     for (auto& v : in)
-        inPtr.push_back (v.data());
+        inPtr.push_back (v.data ());
     for (auto& v : out)
-        outPtr.push_back (v.data());
-    juce::AudioIODeviceCallbackContext ctx {};
+        outPtr.push_back (v.data ());
+    juce::AudioIODeviceCallbackContext ctx{};
     int t = 0;
-    while (t < maxSamples && player.isRunning())
+    while (t < maxSamples && player.isRunning ())
     {
         for (int k = 0; k < numInputs; ++k)
             for (int i = 0; i < block; ++i)
                 in[(size_t) k][(size_t) i] = (float) (t + i) + 1000.0f * (float) k;
-        player.audioDeviceIOCallbackWithContext (inPtr.data(), numInputs, outPtr.data(), numOutputs, block, ctx);
+        player.audioDeviceIOCallbackWithContext (inPtr.data (), numInputs, outPtr.data (), numOutputs, block, ctx);
         for (int c = 0; c < numOutputs; ++c)
-            run.played[(size_t) c].insert (run.played[(size_t) c].end(), out[(size_t) c].begin(), out[(size_t) c].end());
+            run.played[(size_t) c].insert (run.played[(size_t) c].end (), out[(size_t) c].begin (),
+                                           out[(size_t) c].end ());
         t += block;
     }
     return run;
@@ -43,36 +44,36 @@ Run drive (SweepPlayer& player, int block, int numInputs, int numOutputs, int ma
 
 TEST (SweepPlayer, PlaysTheSignalOnceAndRecordsUntilTheTargetWhateverTheBlockSize)
 {
-    for (int block : { 1, 7, 64, 4095, 8192 })
+    for (int block : {1, 7, 64, 4095, 8192})
     {
         juce::AudioDeviceManager dm;
-        std::atomic<int> mic { 1 };
+        std::atomic<int> mic{1};
         SweepPlayer player (dm, mic);
         int completions = 0;
         player.onComplete = [&] { ++completions; };
         std::vector<float> signal (3000);
-        std::iota (signal.begin(), signal.end(), 1.0f);
-        player.attach();
+        std::iota (signal.begin (), signal.end (), 1.0f);
+        player.attach ();
         player.begin (signal, 0.5f, 4500);
         const auto run = drive (player, block, 2, 2, 100000);
-        EXPECT_FALSE (player.isRunning()) << block;
+        EXPECT_FALSE (player.isRunning ()) << block;
 
         // Both outputs carry the signal times the gain, then silence.
         for (const auto& out : run.played)
         {
-            ASSERT_GE (out.size(), 4500u);
-            for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_GE (out.size (), 4500u);
+            for (size_t i = 0; i < out.size (); ++i)
                 ASSERT_EQ (out[i], i < 3000 ? 0.5f * (float) (i + 1) : 0.0f) << block << " @" << i;
         }
 
         // The recording is input 1 (the microphone channel) from the first block on.
-        const auto rec = player.copyCapture();
-        ASSERT_GE (rec.size(), 4500u) << block;
-        EXPECT_LT (rec.size(), 4500u + (size_t) block);
-        for (size_t i = 0; i < rec.size(); ++i)
+        const auto rec = player.copyCapture ();
+        ASSERT_GE (rec.size (), 4500u) << block;
+        EXPECT_LT (rec.size (), 4500u + (size_t) block);
+        for (size_t i = 0; i < rec.size (); ++i)
             ASSERT_EQ (rec[i], (float) i + 1000.0f) << block;
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        juce::MessageManager::getInstance ()->runDispatchLoopUntil (20);
         EXPECT_EQ (completions, 1) << block;
     }
 }
@@ -80,34 +81,34 @@ TEST (SweepPlayer, PlaysTheSignalOnceAndRecordsUntilTheTargetWhateverTheBlockSiz
 TEST (SweepPlayer, OutputChoiceAndMicrophoneClamp)
 {
     juce::AudioDeviceManager dm;
-    std::atomic<int> mic { 5 }; // beyond the two inputs: the last input is used
+    std::atomic<int> mic{5}; // beyond the two inputs: the last input is used
     SweepPlayer player (dm, mic);
     player.outputChannel = 1;
-    player.attach();
+    player.attach ();
     player.begin (std::vector<float> (100, 1.0f), 0.7f, 200);
     auto run = drive (player, 64, 2, 2, 10000);
     EXPECT_EQ (run.played[0][10], 0.0f);
     EXPECT_FLOAT_EQ (run.played[1][10], 0.7f);
-    EXPECT_EQ (player.copyCapture()[3], 1003.0f);
+    EXPECT_EQ (player.copyCapture ()[3], 1003.0f);
 
     // An output beyond the device's plays nothing, and the recording still completes.
     player.outputChannel = 7;
     player.begin (std::vector<float> (100, 1.0f), 0.7f, 200);
     run = drive (player, 64, 2, 2, 10000);
-    EXPECT_FALSE (player.isRunning());
+    EXPECT_FALSE (player.isRunning ());
     for (const auto& out : run.played)
         for (float x : out)
             ASSERT_EQ (x, 0.0f);
-    EXPECT_GE (player.copyCapture().size(), 200u);
+    EXPECT_GE (player.copyCapture ().size (), 200u);
 }
 
 TEST (SweepPlayer, RecordsTwoInputsForPagesThatNeedThem)
 {
     juce::AudioDeviceManager dm;
-    std::atomic<int> mic { 0 };
+    std::atomic<int> mic{0};
     SweepPlayer player (dm, mic);
-    player.setCaptureInputs ({ 1, 0 });
-    player.attach();
+    player.setCaptureInputs ({1, 0});
+    player.attach ();
     player.begin (std::vector<float> (50, 1.0f), 1.0f, 300);
     drive (player, 7, 2, 1, 10000);
     EXPECT_EQ (player.copyCapture (0)[5], 1005.0f);
@@ -117,46 +118,46 @@ TEST (SweepPlayer, RecordsTwoInputsForPagesThatNeedThem)
 TEST (SweepPlayer, StopEndsTheRecordingWithoutACompletion)
 {
     juce::AudioDeviceManager dm;
-    std::atomic<int> mic { 0 };
+    std::atomic<int> mic{0};
     SweepPlayer player (dm, mic);
     int completions = 0;
     player.onComplete = [&] { ++completions; };
-    player.attach();
+    player.attach ();
     player.begin (std::vector<float> (10000, 1.0f), 1.0f, 15000);
     drive (player, 512, 1, 1, 2048);
-    EXPECT_TRUE (player.isRunning());
-    player.stop();
-    EXPECT_FALSE (player.isRunning());
-    EXPECT_FALSE (player.isPlaying());
+    EXPECT_TRUE (player.isRunning ());
+    player.stop ();
+    EXPECT_FALSE (player.isRunning ());
+    EXPECT_FALSE (player.isPlaying ());
     std::vector<float> out (64, 5.0f);
-    float* o[] = { out.data() };
+    float* o[] = {out.data ()};
     std::vector<float> in (64, 1.0f);
-    const float* i[] = { in.data() };
+    const float* i[] = {in.data ()};
     player.audioDeviceIOCallbackWithContext (i, 1, o, 1, 64, {});
     EXPECT_EQ (out[0], 0.0f) << "a stopped player writes silence";
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (20);
     EXPECT_EQ (completions, 0);
-    EXPECT_EQ (player.copyCapture().size(), 2048u) << "the capture is kept until the next start";
+    EXPECT_EQ (player.copyCapture ().size (), 2048u) << "the capture is kept until the next start";
 
     // A completion that has not been delivered when a new recording begins is dropped.
     player.begin (std::vector<float> (10, 1.0f), 1.0f, 20);
     drive (player, 64, 1, 1, 1000);
     player.begin (std::vector<float> (10000, 1.0f), 1.0f, 15000);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (20);
     EXPECT_EQ (completions, 0);
-    player.stop();
+    player.stop ();
 }
 
 TEST (SweepPlayer, NoInputsStillPlays)
 {
     juce::AudioDeviceManager dm;
-    std::atomic<int> mic { 0 };
+    std::atomic<int> mic{0};
     SweepPlayer player (dm, mic);
-    player.attach();
+    player.attach ();
     player.begin (std::vector<float> (10, 1.0f), 1.0f, 20);
     auto run = drive (player, 4, 0, 1, 40);
     EXPECT_EQ (run.played[0][3], 1.0f);
-    EXPECT_TRUE (player.isRunning()); // nothing recorded, so it never completes
-    EXPECT_FALSE (player.isPlaying());
-    player.stop();
+    EXPECT_TRUE (player.isRunning ()); // nothing recorded, so it never completes
+    EXPECT_FALSE (player.isPlaying ());
+    player.stop ();
 }

@@ -1,0 +1,301 @@
+// The time-alignment page measuring the simulated car through the real engine device.
+
+#include "measure/SweepPanel.h"
+
+#include "engine/AudioEngine.h"
+#include "platform/PlatformAudio.h"
+#include "platform/SimulatedAudio.h"
+#include "setup/SpeakerChannel.h"
+#include "shell/VYRLookAndFeel.h"
+#include "support/Gui.h"
+#include "widgets/VYRFonts.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Speakers of the test car: nothing but delay, gain and polarity, so the impulse peak is the delay.
+enum Speaker
+{
+    front = 0,
+    right,
+    sub,
+    invertedWoofer
+};
+
+SimScene testCar ()
+{
+    SimScene s = SimScene::plainCar ();
+    s.speakers = {SimSpeaker::plain ("FL", 3.00, 0.5f), SimSpeaker::plain ("FR", 3.50, 0.5f),
+                  SimSpeaker::plain ("SubL", 5.00, 0.5f), SimSpeaker::plain ("FLW", 4.00, 0.5f, true)};
+    s.outputSpeaker = {{front, -1}};
+    s.noise.levelDb = -90.0f;
+    s.micMuted = false;
+    return s;
+}
+
+class SweepPanelEndToEnd : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite () { vyrfonts::installDefaultFaces (); }
+
+    void SetUp () override
+    {
+        auto& sim = SimulatedAudio::get ();
+        sim.setScene (testCar ());
+        sim.setClock (SimClock::fast, 0.0);
+        const auto error = openDefaultAudioDevice (engine.deviceManager, 2, 2);
+        ASSERT_TRUE (error.isEmpty ()) << error;
+        ASSERT_NE (engine.deviceManager.getCurrentAudioDevice (), nullptr);
+        engine.deviceManager.addAudioCallback (&engine);
+
+        panel = std::make_unique<SweepPanel> (engine);
+        panel->setLookAndFeel (&lookAndFeel);
+        panel->setSize (1176, 728);
+        panel->setActiveChannels ({"fl_tw", "fr_tw", "sub_l", "fl_wf"});
+        panel->lengthBox.setSelectedId (1, juce::sendNotificationSync); // 0.5 s sweeps keep the test short
+        panel->onResult =
+            [this] (const std::vector<float>& ir, double rate, const std::vector<float>& mag, const std::vector<float>&)
+        {
+            ++resultCalls;
+            lastIrSize = ir.size ();
+            lastRate = rate;
+            lastMagSize = mag.size ();
+        };
+    }
+
+    void TearDown () override
+    {
+        panel->setLookAndFeel (nullptr);
+        panel.reset ();
+        engine.deviceManager.removeAudioCallback (&engine);
+        engine.deviceManager.closeAudioDevice ();
+        auto& sim = SimulatedAudio::get ();
+        sim.setClock (SimClock::realTime);
+        sim.resetScene ();
+    }
+
+    // Clicks a row's "Measure" and waits for the page to finish (or the timeout).
+    bool measure (const juce::String& id, int timeoutMs = 8000)
+    {
+        panel->rows.at (id)->measureButton.triggerClick ();
+        return waitIdle (timeoutMs);
+    }
+
+    bool waitIdle (int timeoutMs)
+    {
+        const auto start = juce::Time::getMillisecondCounter ();
+        testgui::pump (20);
+        while (panel->isMeasuring () || panel->statusLabel.getText ().startsWith ("Measuring"))
+        {
+            if (juce::Time::getMillisecondCounter () - start > (juce::uint32) timeoutMs)
+                return false;
+            testgui::pump (10);
+        }
+        testgui::pump (20);
+        return true;
+    }
+
+    juce::String rowStatus (const juce::String& id) { return panel->rows.at (id)->statusLabel.getText (); }
+
+    AudioEngine engine;
+    VYRLookAndFeel lookAndFeel;
+    std::unique_ptr<SweepPanel> panel;
+    int resultCalls = 0;
+    size_t lastIrSize = 0, lastMagSize = 0;
+    double lastRate = 0.0;
+};
+
+// How many pixels of a rectangle are close to a colour.
+int countColour (const juce::Image& img, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    int n = 0;
+    for (int y = area.getY (); y < area.getBottom (); ++y)
+        for (int x = area.getX (); x < area.getRight (); ++x)
+            if (testgui::near (img.getPixelAt (x, y), colour, tolerance))
+                ++n;
+    return n;
+}
+} // namespace
+
+TEST_F (SweepPanelEndToEnd, ThreeChannelsDelaysAdviceAndAnInvertedSpeaker)
+{
+    auto& sim = SimulatedAudio::get ();
+    struct Step
+    {
+        const char* id;
+        int speaker;
+        float delayMs;
+    };
+    const Step steps[] = {{"fl_tw", front, 3.00f}, {"fr_tw", right, 3.50f}, {"sub_l", sub, 5.00f}};
+    for (const auto& s : steps)
+    {
+        sim.patchOutput (0, s.speaker);
+        ASSERT_TRUE (measure (s.id)) << s.id;
+        ASSERT_EQ (panel->getResults ().count (s.id), 1u) << panel->statusLabel.getText ();
+        const auto& r = panel->getResults ().at (s.id);
+        EXPECT_NEAR (r.delayMs, s.delayMs, 0.02f) << s.id;
+        EXPECT_TRUE (r.polarityNormal);
+        EXPECT_GT (r.polarityConfidence, 0.25f);
+        EXPECT_GT (r.snrDb, 30.0f);
+        EXPECT_EQ (rowStatus (s.id), juce::String (r.delayMs, 2) + "ms / SNR " + juce::String (r.snrDb, 1) + "dB");
+        EXPECT_EQ (panel->statusLabel.getText (),
+                   "Done: " + juce::String (s.id) + " (" + juce::String (r.delayMs, 2) + "ms)");
+    }
+    EXPECT_EQ (resultCalls, 3);
+    EXPECT_EQ (lastRate, engine.deviceManager.getCurrentAudioDevice ()->getCurrentSampleRate ());
+    EXPECT_EQ (lastMagSize, (size_t) 65537);
+    EXPECT_GT (lastIrSize, 12000u);
+
+    EXPECT_EQ (panel->adviceLabel.getText (), "FL Tweeter: add +2.00ms DSP delay\n"
+                                              "FR Tweeter: add +1.50ms DSP delay\n"
+                                              "(Sub Left is furthest -- leave it at 0ms)");
+    EXPECT_EQ (panel->tableModel.rows[0].vsRef, "Ref");
+    EXPECT_EQ (panel->tableModel.rows[1].vsRef, "+0.50ms");
+    EXPECT_EQ (panel->tableModel.rows[2].vsRef, "+2.00ms");
+
+    testgui::pump (600); // the activity label clears on the next 500 ms tick
+    EXPECT_TRUE (panel->activityLabel.getText ().isEmpty ());
+    const auto shot = testgui::render (*panel);
+    testgui::saveScreenshot (shot, "sweep_page_three_channels.png");
+    // The impulse chart shows each channel's peak in its colour (the magnitudes coincide, the last on top).
+    for (const char* id : {"fl_tw", "fr_tw", "sub_l"})
+    {
+        const auto colour = panel->getChannelColour (id);
+        EXPECT_GT (countColour (shot, panel->impulseChart->getBounds (), colour, 40), 20) << id;
+    }
+    EXPECT_GT (countColour (shot, panel->frequencyChart->getBounds (), panel->getChannelColour ("sub_l"), 40), 200);
+
+    // An inverted speaker: the polarity column reads the inverted text in red.
+    sim.patchOutput (0, invertedWoofer);
+    ASSERT_TRUE (measure ("fl_wf"));
+    const auto& inv = panel->getResults ().at ("fl_wf");
+    EXPECT_FALSE (inv.polarityNormal);
+    EXPECT_GT (inv.polarityConfidence, 0.25f);
+    EXPECT_NEAR (inv.delayMs, 4.00f, 0.02f);
+    int invRow = -1;
+    for (size_t i = 0; i < panel->tableModel.rows.size (); ++i)
+        if (panel->tableModel.rows[i].id == "fl_wf")
+            invRow = (int) i;
+    ASSERT_GE (invRow, 0);
+    EXPECT_EQ (panel->tableModel.rows[(size_t) invRow].polarity, juce::String::fromUTF8 ("역상"));
+
+    // The polarity column lies right of the 168 px table's view: scroll there as a user would. Only the
+    // inverted verdict is red (every vs Ref value is positive with the earliest channel as reference).
+    panel->resultsTable.getViewport ()->setViewPosition (1000, 0);
+    testgui::pump (20);
+    const auto img = testgui::render (*panel);
+    const auto table = panel->resultsTable.getBounds ();
+    EXPECT_GT (countColour (img, table, juce::Colour (0xfff87171), 40), 5) << "red inverted verdict";
+    const auto rowArea = panel->resultsTable.getRowPosition (invRow, true).translated (table.getX (), table.getY ());
+    EXPECT_GT (countColour (img, rowArea.getIntersection (table), juce::Colour (0xfff87171), 40), 5)
+        << "in the inverted channel's row";
+    testgui::saveScreenshot (img, "sweep_page_inverted.png");
+}
+
+TEST_F (SweepPanelEndToEnd, LoopbackCalibrationReadsTheTrueRoundTripAndLaterMeasurementsSubtractIt)
+{
+    auto& sim = SimulatedAudio::get ();
+    auto* device = engine.deviceManager.getCurrentAudioDevice ();
+    const double rate = device->getCurrentSampleRate ();
+    const int block = device->getCurrentBufferSizeSamples ();
+    sim.setRoundTrip (1, 64);
+    const int trueRoundTrip = block + 64;
+    // The driver under-reports by 200 samples.
+    sim.setReportedLatency (64, block - 200);
+
+    engine.micInputChannel = 1; // input 2: the interface's own loopback
+    panel->loopbackButton.triggerClick ();
+    ASSERT_TRUE (waitIdle (8000));
+    const float expectedMs = (float) (trueRoundTrip * 1000.0 / rate);
+    EXPECT_TRUE (panel->getLoopbackCalibration ().valid);
+    EXPECT_NEAR (panel->getLoopbackCalibration ().latencyMs, expectedMs, 0.02f);
+    EXPECT_EQ (panel->loopbackLabel.getText (),
+               "Loopback: " + juce::String (panel->getLoopbackCalibration ().latencyMs, 3) + "ms (calibrated)");
+    EXPECT_TRUE (panel->statusLabel.getText ().startsWith ("Calibration complete: "));
+    EXPECT_TRUE (panel->getResults ().empty ()) << "a calibration stores no result";
+    EXPECT_EQ (resultCalls, 0);
+
+    engine.micInputChannel = 0;
+    sim.patchOutput (0, front);
+    ASSERT_TRUE (measure ("fl_tw"));
+    EXPECT_NEAR (panel->getResults ().at ("fl_tw").delayMs, 3.00f, 0.02f)
+        << "the driver's figure would give " << 3.0 + 200.0 * 1000.0 / rate;
+
+    // A silent calibration keeps the earlier one.
+    sim.setMicMuted (true);
+    panel->loopbackButton.triggerClick ();
+    ASSERT_TRUE (waitIdle (8000));
+    EXPECT_NEAR (panel->getLoopbackCalibration ().latencyMs, expectedMs, 0.02f);
+    EXPECT_TRUE (panel->statusLabel.getText ().startsWith ("No signal"));
+    sim.setReportedLatency (-1, -1);
+}
+
+TEST_F (SweepPanelEndToEnd, MutedMicrophoneGivesTheFailureTextAndNoResult)
+{
+    auto& sim = SimulatedAudio::get ();
+    sim.patchOutput (0, front);
+    ASSERT_TRUE (measure ("fl_tw"));
+    const float before = panel->getResults ().at ("fl_tw").delayMs;
+    ASSERT_EQ (resultCalls, 1);
+
+    sim.setMicMuted (true);
+    ASSERT_TRUE (measure ("fl_tw"));
+    ASSERT_TRUE (measure ("fr_tw"));
+    EXPECT_EQ (resultCalls, 1) << "no result is handed on";
+    EXPECT_EQ (panel->getResults ().size (), 1u);
+    EXPECT_EQ (panel->getResults ().at ("fl_tw").delayMs, before) << "the earlier result stays";
+    EXPECT_EQ (panel->statusLabel.getText (), "No signal: fr_tw");
+    EXPECT_EQ (rowStatus ("fr_tw"), "No signal");
+    EXPECT_EQ (panel->tableModel.rows.size (), 1u);
+}
+
+TEST_F (SweepPanelEndToEnd, LeavingMidSweepStopsAndMeasuringAgainWorks)
+{
+    auto& sim = SimulatedAudio::get ();
+    sim.patchOutput (0, right);
+    sim.setClock (SimClock::stepped);
+    panel->rows.at ("fr_tw")->measureButton.triggerClick ();
+    testgui::pump (20);
+    ASSERT_TRUE (panel->isMeasuring ());
+    EXPECT_EQ (rowStatus ("fr_tw"), "Measuring...");
+    EXPECT_EQ (panel->statusLabel.getText (), "Measuring: fr_tw");
+    sim.step (10);
+    testgui::pump (600);
+    EXPECT_EQ (panel->activityLabel.getText (), "Measuring fr_tw...");
+
+    // A second channel's button is ignored while one runs.
+    panel->rows.at ("fl_tw")->measureButton.triggerClick ();
+    testgui::pump (20);
+    EXPECT_EQ (rowStatus ("fl_tw"), "Idle");
+
+    panel->stopActivity (); // what the host does when the page is left
+    EXPECT_FALSE (panel->isMeasuring ());
+    EXPECT_EQ (panel->statusLabel.getText (), "Stopped");
+    sim.step (200);
+    testgui::pump (50);
+    EXPECT_TRUE (panel->getResults ().empty ());
+    EXPECT_EQ (resultCalls, 0);
+
+    sim.setClock (SimClock::fast, 0.0);
+    ASSERT_TRUE (measure ("fr_tw"));
+    ASSERT_EQ (panel->getResults ().count ("fr_tw"), 1u);
+    EXPECT_NEAR (panel->getResults ().at ("fr_tw").delayMs, 3.50f, 0.02f);
+    EXPECT_EQ (resultCalls, 1);
+}
+
+TEST_F (SweepPanelEndToEnd, CompletionPostedToAPageThatIsGoneIsDropped)
+{
+    auto& sim = SimulatedAudio::get ();
+    sim.setClock (SimClock::stepped);
+    panel->rows.at ("fl_tw")->measureButton.triggerClick ();
+    testgui::pump (20);
+    ASSERT_TRUE (panel->isMeasuring ());
+    sim.step (400); // runs the whole recording on this thread; the completion is now queued
+    EXPECT_FALSE (panel->isMeasuring ());
+    panel->setLookAndFeel (nullptr);
+    panel.reset ();
+    testgui::pump (50); // nothing may touch the deleted page
+    panel = std::make_unique<SweepPanel> (engine);
+    SUCCEED ();
+}

@@ -1,0 +1,291 @@
+#include "measure/SweepPanel.h"
+
+#include "engine/AudioEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+SweepChannelResult channel (const char* id, float delayMs, float snrDb = 40.0f, bool positive = true,
+                            bool certain = true, int bins = 1025)
+{
+    SweepChannelResult e;
+    e.id = id;
+    e.sampleRate = 48000.0;
+    e.delayMs = delayMs;
+    e.snrDb = snrDb;
+    e.polarityPositive = positive;
+    e.polarityCertain = certain;
+    e.ir.assign (600, 0.0f);
+    e.ir[240] = positive ? 1.0f : -1.0f;
+    e.ir[250] = 0.25f;
+    e.magDb.resize ((size_t) bins);
+    e.phaseDeg.resize ((size_t) bins);
+    for (int k = 0; k < bins; ++k)
+    {
+        e.magDb[(size_t) k] = (float) (-0.01 * k + std::sin (k * 0.1));
+        e.phaseDeg[(size_t) k] = (float) std::fmod (k * 7.3, 360.0) - 180.0f;
+    }
+    return e;
+}
+
+struct SweepPanelTest : public ::testing::Test
+{
+    AudioEngine engine;
+    std::unique_ptr<SweepPanel> panel;
+    void SetUp () override
+    {
+        panel = std::make_unique<SweepPanel> (engine);
+        panel->setSize (1176, 728);
+    }
+    void TearDown () override { panel.reset (); }
+};
+} // namespace
+
+TEST_F (SweepPanelTest, LayoutOfANormalPage)
+{
+    EXPECT_EQ (panel->channelViewport.getHeight (), 450);
+    EXPECT_EQ (panel->impulseChart->getBounds (), juce::Rectangle<int> (176, 54, 996, 222));
+    EXPECT_EQ (panel->frequencyChart->getHeight (), 222);
+    EXPECT_EQ (panel->phaseChart->getHeight (), 222);
+    EXPECT_EQ (panel->phaseChart->getBottom (), 724);
+    EXPECT_EQ (panel->adviceLabel.getBottom (), 724);
+    EXPECT_EQ (panel->resetButton.getBounds (), juce::Rectangle<int> (5, 5, 58, 26));
+    EXPECT_EQ (panel->rows.size (), 19u) << "every channel has a row until the active set arrives";
+    panel->setSize (100, 60); // a tiny page lays out without negative sizes
+    EXPECT_GE (panel->phaseChart->getHeight (), 0);
+}
+
+TEST_F (SweepPanelTest, DelayTableReferenceAndAdvice)
+{
+    panel->setSweepResults ({channel ("fl_tw", 2.10f), channel ("fr_tw", 2.55f), channel ("sub_l", 4.00f)});
+    const auto& rows = panel->tableModel.rows;
+    ASSERT_EQ (rows.size (), 3u);
+    EXPECT_EQ (rows[0].name, "FL Tweeter");
+    EXPECT_EQ (rows[0].delay, "2.10ms");
+    EXPECT_EQ (rows[0].vsRef, "Ref");
+    EXPECT_EQ (rows[1].vsRef, "+0.45ms");
+    EXPECT_EQ (rows[2].vsRef, "+1.90ms");
+    EXPECT_EQ (panel->adviceLabel.getText (), "FL Tweeter: add +1.90ms DSP delay\n"
+                                              "FR Tweeter: add +1.45ms DSP delay\n"
+                                              "(Sub Left is furthest -- leave it at 0ms)");
+    EXPECT_EQ (panel->referenceBox.getNumItems (), 4);
+    EXPECT_EQ (panel->referenceBox.getItemText (0), "Auto (min delay)");
+
+    // The later channel as reference: the earlier reads negative; the advice does not change.
+    panel->referenceBox.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (panel->referenceId, "fr_tw");
+    EXPECT_EQ (panel->tableModel.rows[0].vsRef, "-0.45ms");
+    EXPECT_EQ (panel->tableModel.rows[1].vsRef, "Ref");
+    EXPECT_TRUE (panel->adviceLabel.getText ().startsWith ("FL Tweeter: add +1.90ms"));
+
+    // A reference that is no longer measured falls back to Auto.
+    panel->resetButton.triggerClick ();
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (10);
+    EXPECT_TRUE (panel->tableModel.rows.empty ());
+    EXPECT_EQ (panel->referenceBox.getSelectedId (), 1);
+    EXPECT_TRUE (panel->referenceId.isEmpty ());
+    EXPECT_TRUE (panel->adviceLabel.getText ().isEmpty ());
+}
+
+TEST_F (SweepPanelTest, AdviceEmptyWithinATenthOfAMillisecondAndTiesPickTheFirstId)
+{
+    panel->setSweepResults ({channel ("fr_tw", 3.00f), channel ("fl_tw", 3.05f)});
+    EXPECT_TRUE (panel->adviceLabel.getText ().isEmpty ());
+    panel->setSweepResults ({channel ("fr_tw", 3.00f), channel ("fl_tw", 3.00f), channel ("sub_l", 4.0f)});
+    EXPECT_EQ (panel->tableModel.rows[0].id, "fl_tw");
+    EXPECT_EQ (panel->tableModel.rows[0].vsRef, "Ref");
+}
+
+TEST_F (SweepPanelTest, PolarityAndSnrTexts)
+{
+    auto unsure = channel ("fr_tw", 1.0f, 15.0f, false, false);
+    panel->setSweepResults ({channel ("fl_tw", 1.0f, 5.0f, false, true), unsure, channel ("sub_l", 1.0f, 15.1f)});
+    const auto& rows = panel->tableModel.rows;
+    EXPECT_EQ (rows[0].polarity, juce::String::fromUTF8 ("역상"));
+    EXPECT_EQ (rows[1].polarity, juce::String::fromUTF8 ("판정 불가"));
+    EXPECT_EQ (rows[2].polarity, juce::String::fromUTF8 ("정상"));
+    EXPECT_EQ (rows[0].snr, "5.0");
+
+    // Colours by drawing the cells.
+    auto cellColour = [&] (int row, int column)
+    {
+        juce::Image img (juce::Image::ARGB, 80, 24, true);
+        {
+            juce::Graphics g (img);
+            panel->tableModel.paintCell (g, row, column, 80, 24, false);
+        }
+        // The strongest pixel of the text.
+        juce::Colour best;
+        float bestAlpha = 0.0f;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 80; ++x)
+                if (img.getPixelAt (x, y).getFloatAlpha () > bestAlpha)
+                {
+                    bestAlpha = img.getPixelAt (x, y).getFloatAlpha ();
+                    best = img.getPixelAt (x, y);
+                }
+        return best.withAlpha (1.0f);
+    };
+    auto near = [] (juce::Colour a, juce::uint32 expected)
+    {
+        const juce::Colour b (expected);
+        return std::abs (a.getRed () - b.getRed ()) <= 3 && std::abs (a.getGreen () - b.getGreen ()) <= 3 &&
+               std::abs (a.getBlue () - b.getBlue ()) <= 3;
+    };
+    EXPECT_TRUE (near (cellColour (0, 5), 0xfff87171)) << "inverted and certain: red";
+    EXPECT_TRUE (near (cellColour (1, 5), 0xfffbbf24)) << "undecidable: amber";
+    EXPECT_TRUE (near (cellColour (2, 5), 0xff34d399));
+    EXPECT_TRUE (near (cellColour (0, 4), 0xfff87171)) << "SNR 5.0 is red";
+    EXPECT_TRUE (near (cellColour (1, 4), 0xfffbbf24)) << "SNR 15.0 is amber";
+    EXPECT_TRUE (near (cellColour (2, 4), 0xff34d399));
+    EXPECT_TRUE (near (cellColour (0, 2), 0xff60a5fa));
+}
+
+TEST_F (SweepPanelTest, ExportImportRoundTripIsExact)
+{
+    auto a = channel ("fl_tw", 2.345f, 41.7f, true, true);
+    auto b = channel ("zz_custom", -1.25f, 12.5f, false, false, 513);
+    auto empty = channel ("fr_tw", 3.0f);
+    empty.magDb.clear ();
+    panel->setSweepResults ({a, b, empty});
+    EXPECT_EQ (panel->getResults ().size (), 3u) << "an element with empty curves is stored";
+    EXPECT_EQ (panel->tableModel.rows.size (), 3u);
+
+    const auto out = panel->getSweepResults ();
+    ASSERT_EQ (out.size (), 2u) << "and left out of the export";
+    EXPECT_EQ (out[0].id, "fl_tw");
+    EXPECT_EQ (out[0].name, "FL Tweeter");
+    EXPECT_EQ (out[0].colour, 0xff00ffc8u);
+    EXPECT_EQ (out[1].id, "zz_custom");
+    EXPECT_EQ (out[1].name, "zz_custom") << "unknown ids keep their id as name";
+    EXPECT_EQ (out[1].colour, 0xffffffffu);
+    for (const auto* pair : {&out[0], &out[1]})
+    {
+        const auto& src = pair->id == "fl_tw" ? a : b;
+        EXPECT_EQ (pair->ir, src.ir);
+        EXPECT_EQ (pair->magDb, src.magDb);
+        EXPECT_EQ (pair->phaseDeg, src.phaseDeg);
+        EXPECT_EQ (pair->sampleRate, src.sampleRate);
+        EXPECT_EQ (pair->delayMs, src.delayMs);
+        EXPECT_EQ (pair->snrDb, src.snrDb);
+        EXPECT_EQ (pair->polarityPositive, src.polarityPositive);
+        EXPECT_EQ (pair->polarityCertain, src.polarityCertain);
+    }
+    // The display curves are the smoothed ones, the export the raw ones.
+    EXPECT_NE (panel->getResults ().at ("fl_tw").magDb, a.magDb);
+
+    // A second round trip changes nothing.
+    panel->setSweepResults (out);
+    const auto again = panel->getSweepResults ();
+    ASSERT_EQ (again.size (), 2u);
+    EXPECT_EQ (again[0].magDb, out[0].magDb);
+    EXPECT_EQ (again[1].phaseDeg, out[1].phaseDeg);
+}
+
+TEST_F (SweepPanelTest, ImportRepairsRatesAndNumbersNoChartCanUse)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN ();
+    struct Case
+    {
+        double rate;
+        double expectedRate;
+    };
+    for (auto c : {Case{0.0, 48000.0}, Case{-44100.0, 48000.0}, Case{nan, 48000.0},
+                   Case{std::numeric_limits<double>::infinity (), 48000.0}, Case{96000.0, 96000.0}})
+    {
+        auto e = channel ("fl_tw", 1.0f);
+        e.sampleRate = c.rate;
+        e.delayMs = std::numeric_limits<float>::quiet_NaN ();
+        e.snrDb = -std::numeric_limits<float>::infinity ();
+        panel->setSweepResults ({e});
+        const auto& r = panel->getResults ().at ("fl_tw");
+        EXPECT_EQ (r.sampleRate, c.expectedRate);
+        EXPECT_EQ (r.delayMs, 0.0f);
+        EXPECT_EQ (r.snrDb, 0.0f);
+        EXPECT_FLOAT_EQ (r.arrivalMs, (float) (240 * 1000.0 / c.expectedRate));
+        for (float x : panel->impulseChart->getTraces ().at ("fl_tw").x)
+            ASSERT_TRUE (std::isfinite (x));
+    }
+}
+
+TEST_F (SweepPanelTest, ChartsPlaceEachPeakAtItsDelayMinusTheOffset)
+{
+    panel->setSweepResults ({channel ("fl_tw", 3.0f), channel ("sub_l", 5.0f)});
+    const auto& t = panel->impulseChart->getTraces ().at ("fl_tw");
+    EXPECT_NEAR (t.x[240], 3.0f, 1e-5f);
+    EXPECT_EQ (t.y[240], 1.0f);
+    EXPECT_EQ (panel->frequencyChart->getTraces ().at ("sub_l").x.size (), 1024u) << "bin 0 is left out";
+    EXPECT_NEAR (panel->frequencyChart->getTraces ().at ("sub_l").x[0], 24000.0f / 1024.0f, 1e-3f);
+
+    panel->zeroOffsetSlider.setValue (2.0, juce::sendNotificationSync);
+    EXPECT_NEAR (panel->impulseChart->getTraces ().at ("fl_tw").x[240], 1.0f, 1e-5f);
+
+    panel->autoOffsetButton.triggerClick ();
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (20);
+    EXPECT_DOUBLE_EQ (panel->zeroOffsetSlider.getValue (), 3.0);
+    EXPECT_NEAR (panel->impulseChart->getTraces ().at ("fl_tw").x[240], 0.0f, 1e-4f);
+
+    panel->zeroButton.triggerClick ();
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (20);
+    EXPECT_DOUBLE_EQ (panel->zeroOffsetSlider.getValue (), 0.0);
+
+    // A peak far outside the view brings the view to it.
+    panel->setSweepResults ({channel ("fl_tw", 300.0f)});
+    EXPECT_LE (panel->impulseChart->getXMin (), 300.0f - 42.5f);
+    EXPECT_GE (panel->impulseChart->getXMax (), 300.0f + 42.5f);
+}
+
+TEST_F (SweepPanelTest, ShowHideAndAllOff)
+{
+    panel->setActiveChannels ({"fl_tw", "fr_tw"});
+    ASSERT_EQ (panel->rows.size (), 2u);
+    panel->setSweepResults ({channel ("fl_tw", 3.0f), channel ("sub_l", 5.0f)});
+
+    auto* row = panel->rows.at ("fl_tw");
+    row->showButton.triggerClick ();
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (10);
+    EXPECT_FALSE (row->showButton.getToggleState ());
+    EXPECT_EQ (row->showButton.getButtonText (), "Hide");
+    EXPECT_FALSE (panel->getResults ().at ("fl_tw").visible);
+    EXPECT_FALSE (panel->phaseChart->getTraces ().at ("fl_tw").visible);
+
+    panel->allOffButton->triggerClick ();
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (10);
+    EXPECT_FALSE (panel->getResults ().at ("sub_l").visible) << "results without a row follow All OFF too";
+    EXPECT_EQ (panel->rows.at ("fr_tw")->showButton.getButtonText (), "Hide");
+    panel->allOnButton->triggerClick ();
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (10);
+    EXPECT_TRUE (panel->getResults ().at ("fl_tw").visible);
+    EXPECT_TRUE (panel->impulseChart->getTraces ().at ("fl_tw").visible);
+    EXPECT_EQ (row->showButton.getButtonText (), "Show");
+
+    // Deactivating keeps the result; reactivating gives a fresh row.
+    panel->setActiveChannels ({"fr_tw"});
+    EXPECT_EQ (panel->getResults ().count ("fl_tw"), 1u);
+    EXPECT_EQ (panel->tableModel.rows.size (), 2u);
+}
+
+TEST_F (SweepPanelTest, SmoothingAndPhaseModeDeriveTheDisplayCurves)
+{
+    auto e = channel ("fl_tw", 3.0f);
+    panel->setSweepResults ({e});
+    panel->smoothingBox.setSelectedId (6, juce::sendNotificationSync); // None
+    EXPECT_EQ (panel->getResults ().at ("fl_tw").magDb, e.magDb);
+    EXPECT_EQ (panel->getResults ().at ("fl_tw").phaseDeg, e.phaseDeg);
+
+    panel->smoothingBox.setSelectedId (4, juce::sendNotificationSync); // 1/3 oct
+    panel->phaseModeBox.setSelectedId (2, juce::sendNotificationSync); // raw phase: magnitude smoothed, phase not
+    const auto& r = panel->getResults ().at ("fl_tw");
+    EXPECT_NE (r.magDb, e.magDb);
+    EXPECT_EQ (r.magDb[0], r.magDb[1]);
+    // The phase gets the excerpt's delay back: 5 ms at bin k adds -360 * f * 0.005 degrees.
+    const double f = 100 * 24000.0 / 1024.0;
+    double expected = std::fmod (e.phaseDeg[100] - 360.0 * f * 0.005 + 180.0, 360.0);
+    if (expected < 0)
+        expected += 360.0;
+    EXPECT_NEAR (r.phaseDeg[100], expected - 180.0, 1e-2);
+}
