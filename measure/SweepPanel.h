@@ -109,6 +109,9 @@ public:
     std::unique_ptr<SweepChart> impulseChart, frequencyChart, phaseChart;
     TableModel tableModel;
 
+    // The active-channel set as last pushed by the host (all 19 ids until then).
+    std::set<juce::String> activeChannels;
+
     std::vector<juce::String> refIds;
     juce::String referenceId;
 
@@ -128,7 +131,6 @@ private:
 
     std::map<juce::String, juce::Colour> userColours;
     juce::String colourEditId;
-    std::set<juce::String> activeChannels;
     juce::OwnedArray<ChannelRow> rowComponents;
     float smoothingOctaves = 1.0f / 6.0f;
 
