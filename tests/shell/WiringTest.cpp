@@ -142,8 +142,9 @@ TEST_F (WiringTest, MeasurementsAreTheStoredSweepResultsConverted)
     const auto align = mc->xoverAlignPanel->getMeasurements();
     ASSERT_EQ (align.size(), 2u);
     EXPECT_EQ (align[1].id, "fr_tw");
-    EXPECT_EQ (align[1].name, "Channel fr_tw");
-    EXPECT_EQ (align[1].colour, 0xff112233u + 257u);
+    // The sweep page names and colours a channel from its own table, not from the loaded record.
+    EXPECT_EQ (align[1].name, "FR Tweeter");
+    EXPECT_EQ (align[1].colour, 0xffffe600u);
     EXPECT_EQ (align[1].magDb, std::vector<float> (257, 2.0f));
     EXPECT_EQ (align[1].phaseDeg, std::vector<float> (257, -2.0f));
     EXPECT_EQ (align[1].sampleRate, 48000.0);
