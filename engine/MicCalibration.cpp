@@ -202,7 +202,7 @@ bool MicCalibration::loadFile (const juce::File& file, juce::String& message)
     juce::MemoryBlock data;
     if (!file.loadFileAsData (data))
     {
-        message = notFoundMessage ();
+        message = unreadableMessage ();
         return false;
     }
     const auto parsed = parse (decodeText (data));
