@@ -219,8 +219,3 @@ void smoothPhase (std::vector<float>& phaseDeg, double sampleRate, float widthOc
     }
     phaseDeg.swap (smoothed);
 }
-
-juce::Font chartFont (float height, bool bold)
-{
-    return juce::Font ("NanumGothicCoding", height, bold ? juce::Font::bold : juce::Font::plain);
-}

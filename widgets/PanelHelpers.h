@@ -37,6 +37,3 @@ void shiftPhaseByDelay (std::vector<float>& phaseDeg, double sampleRate, double 
 // Fractional-octave smoothing as a circular mean, optionally coherence-weighted.
 void smoothPhase (std::vector<float>& phaseDeg, double sampleRate, float widthOctaves,
                   const std::vector<float>* coherence);
-
-// The charts' monospaced face; it carries Hangul, unlike the usual coding fonts.
-juce::Font chartFont (float height, bool bold = false);

@@ -1,6 +1,6 @@
 #include "widgets/PhaseCoherenceStrip.h"
 
-#include "widgets/PanelHelpers.h"
+#include "widgets/VYRFonts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,7 +129,7 @@ void PhaseCoherenceStrip::mouseWheelMove (const juce::MouseEvent& e, const juce:
 void PhaseCoherenceStrip::drawFrequencyGrid (juce::Graphics& g, juce::Rectangle<int> lane, bool withLabels)
 {
     static const int freqs[] = { 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000, 50000 };
-    g.setFont (chartFont (8.5f));
+    g.setFont (vyrfonts::chartFont (8.5f));
     for (int f : freqs)
     {
         if ((float) f < minHz || (float) f > maxHz)
@@ -199,7 +199,7 @@ void PhaseCoherenceStrip::paint (juce::Graphics& g)
     if (showCoherence)
         g.fillRect (cohLane);
 
-    g.setFont (chartFont (8.5f));
+    g.setFont (vyrfonts::chartFont (8.5f));
     for (int level : { -180, -90, 0, 90, 180 })
     {
         const float y = phaseY ((float) level, phaseLane);
@@ -230,7 +230,7 @@ void PhaseCoherenceStrip::paint (juce::Graphics& g)
 
     if (showCoherence)
     {
-        g.setFont (chartFont (8.5f));
+        g.setFont (vyrfonts::chartFont (8.5f));
         const std::pair<float, const char*> marks[] = { { 0.0f, "0.0" }, { 0.5f, "0.5" }, { 1.0f, "1.0" } };
         for (const auto& [value, text] : marks)
         {

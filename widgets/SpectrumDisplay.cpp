@@ -1,6 +1,6 @@
 #include "widgets/SpectrumDisplay.h"
 
-#include "widgets/PanelHelpers.h"
+#include "widgets/VYRFonts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -229,7 +229,7 @@ void SpectrumDisplay::paint (juce::Graphics& g)
     g.drawRect (plot, 1);
 
     g.setColour (mutedText);
-    g.setFont (chartFont (9.5f));
+    g.setFont (vyrfonts::chartFont (9.5f));
     g.drawText ("dB", juce::Rectangle<int> (0, 10, 48, 14), juce::Justification::centredRight, false);
     const int hzX = getWidth() <= 104 ? 34 : getWidth() - 70;
     g.drawText ("Hz", juce::Rectangle<int> (hzX, plot.getBottom() + 4, 24, 14), juce::Justification::centred, false);
@@ -237,7 +237,7 @@ void SpectrumDisplay::paint (juce::Graphics& g)
 
 void SpectrumDisplay::drawGrid (juce::Graphics& g, juce::Rectangle<int> plot)
 {
-    g.setFont (chartFont (9.5f));
+    g.setFont (vyrfonts::chartFont (9.5f));
 
     for (float level = std::ceil (minDb / 10.0f) * 10.0f; level <= maxDb; level += 10.0f)
     {
@@ -747,7 +747,7 @@ void SpectrumDisplay::drawHover (juce::Graphics& g, juce::Rectangle<int> plot)
     g.setColour (juce::Colour (0xe61c1c1e));
     g.fillRoundedRectangle (box, 8.0f);
     g.setColour (juce::Colours::white);
-    g.setFont (chartFont (10.0f));
+    g.setFont (vyrfonts::chartFont (10.0f));
     g.drawText (text, box, juce::Justification::centred, false);
 }
 
