@@ -42,7 +42,7 @@ void ChannelBtn::paint (juce::Graphics& g)
     const int w = getWidth(), h = getHeight();
     g.setColour (juce::Colour (on ? 0xffe6e9f0 : 0xff9ba8bf));
     g.setFont (juce::Font (13.0f, on ? juce::Font::bold : juce::Font::plain));
-    g.drawText (name, 28, 0, w - 98, h, juce::Justification::centredLeft, true);
+    g.drawText (name, 28, 0, juce::jmax (0, w - 98), h, juce::Justification::centredLeft, true);
 
     g.setColour (juce::Colour (0xff5a6580));
     g.setFont (juce::Font (10.0f));

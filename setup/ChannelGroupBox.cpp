@@ -27,5 +27,5 @@ void ChannelGroupBox::paint (juce::Graphics& g)
     g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (0.0f, W - 1.0f), juce::jmax (0.0f, H - 1.0f), 16.0f, 1.0f);
     g.setColour (juce::Colour (0xff9a9aa2));
     g.setFont (juce::Font (11.5f, juce::Font::bold));
-    g.drawText (title, 10, 6, getWidth() - 20, 18, juce::Justification::centredLeft, true);
+    g.drawText (title, 10, 6, juce::jmax (0, getWidth() - 20), 18, juce::Justification::centredLeft, true);
 }

@@ -1,5 +1,6 @@
 #include "shell/MainComponent.h"
 
+#include "engine/MicCalibration.h"
 #include "engine/Version.h"
 #include "guide/MenuInfo.h"
 
@@ -38,6 +39,9 @@ MainComponent::MainComponent()
 
     if (&getLookAndFeel() != &lookAndFeel)
         setLookAndFeel (&lookAndFeel);
+
+    // A calibration file that no longer loads is forgotten without a word.
+    getMicCalibration().reloadFromSettings();
 
     engine.openDevice();
 

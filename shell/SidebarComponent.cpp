@@ -134,7 +134,7 @@ void SidebarComponent::ListContent::paint (juce::Graphics& g)
     for (const auto& [top, height] : sidebar.sectionBlocks)
     {
         g.setColour (juce::Colour (0xff1c1c1e));
-        g.fillRoundedRectangle (8.0f, (float) top, W - 16.0f, (float) height, 16.0f);
+        g.fillRoundedRectangle (8.0f, (float) top, juce::jmax (0.0f, W - 16.0f), (float) height, 16.0f);
         g.setColour (juce::Colour (0xcc2e2e34));
         g.drawRoundedRectangle (8.5f, (float) top + 0.5f, juce::jmax (W - 17.0f, 0.0f),
                                 juce::jmax ((float) height - 1.0f, 0.0f), 16.0f, 1.0f);
@@ -148,7 +148,7 @@ void SidebarComponent::ListContent::paint (juce::Graphics& g)
         {
             g.setColour (juce::Colour (0xff6e6e76));
             g.setFont (juce::Font (12.0f, juce::Font::bold));
-            g.drawText (e.label.toUpperCase(), 20, y + 14, getWidth() - 36, 18, juce::Justification::centredLeft, true);
+            g.drawText (e.label.toUpperCase(), 20, y + 14, juce::jmax (0, getWidth() - 36), 18, juce::Justification::centredLeft, true);
             y += headerHeight;
             firstInSection = true;
         }

@@ -1,3 +1,5 @@
+#include "engine/MicCalibration.h"
+#include "engine/ReferenceLevels.h"
 #include "platform/PlatformAudio.h"
 #include "platform/SimulatedAudio.h"
 #include "platform/SimulatedAudioDeviceType.h"
@@ -469,4 +471,27 @@ TEST_F (MainComponentTest, Screenshot)
     mc->timerCallback();
     auto file = testgui::saveScreenshot (testgui::render (*mc), "main_component_channels.png");
     EXPECT_TRUE (file.existsAsFile());
+}
+
+TEST (MainComponentStart, ForgetsACalibrationFileThatNoLongerLoads)
+{
+    auto& levels = getReferenceLevels();
+    levels.setMicCalPath ("/nonexistent/vyr-mic.txt");
+    ASSERT_EQ (levels.getMicCalPath(), "/nonexistent/vyr-mic.txt");
+    {
+        MainComponent mc;
+        EXPECT_EQ (levels.getMicCalPath(), "");
+        EXPECT_FALSE (getMicCalibration().isLoaded());
+    }
+
+    const auto file = juce::File::createTempFile ("cal.txt");
+    file.replaceWithText ("100 0.5\n1000 0\n5000 -1\n10000 -2\n");
+    levels.setMicCalPath (file.getFullPathName());
+    {
+        MainComponent mc;
+        EXPECT_TRUE (getMicCalibration().isLoaded());
+        EXPECT_EQ (getMicCalibration().fileName(), file.getFileName());
+    }
+    getMicCalibration().clear();
+    file.deleteFile();
 }
