@@ -2,6 +2,7 @@
 // the stand-in records what reaches it and serves as the spy.
 #include "engine/MicCalibration.h"
 #include "engine/ReferenceLevels.h"
+#include "platform/SimulatedAudio.h"
 #include "shell/MainComponent.h"
 #include "support/Gui.h"
 #include "widgets/VYRFonts.h"
@@ -368,4 +369,115 @@ TEST_F (WiringTest, RenderPanelImageLeavesPagesAsTheyWere)
     const auto viaManual = mc->manualPanel->getPanelShot ("thd", 400, 300, {"Start"});
     EXPECT_TRUE (viaManual.image.isValid());
     EXPECT_EQ (viaManual.childBounds.size(), 1u);
+}
+
+namespace
+{
+// The whole program on the simulated car, driven as a newcomer would: switch two channels
+// on, measure them on "Time Alignment", look at the waterfall, run a 1 kHz THD.
+class NewcomerOnSimulatedCar : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { vyrfonts::installDefaultFaces(); }
+
+    void SetUp() override
+    {
+        auto& sim = SimulatedAudio::get();
+        SimScene car = SimScene::defaultCar();
+        car.speakers[0].a2 = 0.08f; // the left door's amplifier bends a little
+        sim.setScene (car);
+        sim.setClock (SimClock::fast, 0.0);
+        mc = std::make_unique<MainComponent>();
+        ASSERT_NE (mc->engine.deviceManager.getCurrentAudioDevice(), nullptr);
+    }
+    void TearDown() override
+    {
+        mc.reset();
+        auto& sim = SimulatedAudio::get();
+        sim.setClock (SimClock::realTime);
+        sim.resetScene();
+    }
+
+    void openFromSidebar (const juce::String& id)
+    {
+        for (auto* row : mc->sidebar->rows)
+            if (row->id == id)
+                row->triggerClick();
+        testgui::pump (30);
+        ASSERT_EQ (mc->currentPanelId, id);
+    }
+
+    void switchOn (const juce::String& id)
+    {
+        for (auto* b : mc->channelsPanel->channelButtons)
+            if (b->id == id)
+                b->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f,
+                                                0.0f, 0.0f, 0.0f, b, b, juce::Time::getCurrentTime(), {},
+                                                juce::Time::getCurrentTime(), 1, false));
+    }
+
+    bool waitUntil (const std::function<bool()>& done, int timeoutMs)
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+        while (! done())
+        {
+            if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
+                return false;
+            testgui::pump (10);
+        }
+        return true;
+    }
+
+    void screenshot (const char* name) { testgui::saveScreenshot (testgui::render (*mc), juce::String (name) + ".png"); }
+
+    std::unique_ptr<MainComponent> mc;
+};
+} // namespace
+
+TEST_F (NewcomerOnSimulatedCar, MeasureTwoChannelsThenWaterfallThenThd)
+{
+    openFromSidebar ("channels");
+    switchOn ("fl_tw");
+    switchOn ("fr_tw");
+    ASSERT_EQ (mc->channelsPanel->getActiveChannels(), (std::set<juce::String> {"fl_tw", "fr_tw"}));
+
+    openFromSidebar ("sweep");
+    auto& sweep = *mc->sweepPanel;
+    sweep.lengthBox.setSelectedId (1, juce::sendNotificationSync); // 0.5 s sweeps
+    const std::pair<const char*, int> plan[] = {{"fl_tw", 2}, {"fr_tw", 3}}; // outputs 1 and 2
+    for (const auto& [id, output] : plan)
+    {
+        sweep.outputBox.setSelectedId (output, juce::sendNotificationSync);
+        ASSERT_EQ (sweep.rows.count (id), 1u) << id;
+        sweep.rows.at (id)->measureButton.triggerClick();
+        testgui::pump (20);
+        ASSERT_TRUE (waitUntil ([&] { return ! sweep.isMeasuring(); }, 15000)) << id;
+        testgui::pump (50);
+    }
+    ASSERT_EQ (sweep.getSweepResults().size(), 2u);
+    screenshot ("newcomer_sweep");
+
+    // The waterfall page already holds the last impulse response (the right door's).
+    openFromSidebar ("waterfall");
+    auto& waterfall = *mc->waterfallPanel;
+    EXPECT_FALSE (waterfall.ir.empty());
+    EXPECT_FALSE (waterfall.waterfall->slices.empty());
+    EXPECT_TRUE (waterfall.statusLabel.getText().contains ("slices  |  10 ms/slice  |  2048-pt window"));
+    screenshot ("newcomer_waterfall");
+
+    // THD at 1 kHz on every output: both doors play; the left one bends.
+    openFromSidebar ("thd");
+    auto& thd = *mc->thdPanel;
+    thd.startButton.triggerClick();
+    testgui::pump (20);
+    ASSERT_TRUE (thd.isRunning());
+    ASSERT_TRUE (waitUntil ([&] { return ! thd.barDisplay->getBars().empty(); }, 5000));
+    EXPECT_EQ (thd.barDisplay->getBars().size(), 9u);
+    EXPECT_GT (thd.barDisplay->getTotalPercent(), 0.1f);
+    EXPECT_TRUE (thd.resultLabel.getText().startsWith ("THD = "));
+    screenshot ("newcomer_thd");
+
+    // Leaving the page stops the tone.
+    openFromSidebar ("waterfall");
+    EXPECT_FALSE (thd.isRunning());
 }
