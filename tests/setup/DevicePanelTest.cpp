@@ -68,6 +68,9 @@ protected:
     {
         page.reset();
         engine.reset();
+        // Later tests in this process open devices with the stored channel.
+        getReferenceLevels().micInputChannel = 0;
+        getReferenceLevels().save();
         sim.resetScene();
         sim.replug();
         sim.setClock (SimClock::realTime);

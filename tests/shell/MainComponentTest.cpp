@@ -209,12 +209,16 @@ TEST_F (MainComponentTest, LeavingAPageStopsItOnceAndReshowingStopsNothing)
 TEST_F (MainComponentTest, XoverWithoutChannelsAsksAndKeepsThePage)
 {
     mc->showPanel ("reflevel");
+    // The page's activity (its microphone monitor) shows whether the page was stopped.
+    mc->referenceLevelPanel->monitorButton.triggerClick();
+    testgui::pump (20);
+    ASSERT_TRUE (mc->referenceLevelPanel->monitorRequested);
     mc->showPanel ("xover");
     EXPECT_EQ (mc->currentPanelId, "reflevel");
     EXPECT_EQ (mc->titleLabel.getText(), "Reference Level");
     EXPECT_TRUE (mc->panelForId ("reflevel")->isVisible());
     EXPECT_FALSE (mc->panelForId ("xover")->isVisible());
-    EXPECT_EQ (stopCalls (mc->panelForId ("reflevel")), 0);
+    EXPECT_TRUE (mc->referenceLevelPanel->monitorRequested);
 
     testgui::pump (50);
     auto* alert = openAlert();
@@ -246,7 +250,7 @@ TEST_F (MainComponentTest, XoverWithoutChannelsAsksAndKeepsThePage)
     testgui::pump (100);
     EXPECT_EQ (mc->currentPanelId, "channels");
     EXPECT_EQ (mc->titleLabel.getText(), "Channels");
-    EXPECT_EQ (stopCalls (mc->panelForId ("reflevel")), 1);
+    EXPECT_FALSE (mc->referenceLevelPanel->monitorRequested); // left once: stopped
 
     // With a channel on, "xover" opens directly.
     mc->channelsPanel->channelButtons[0]->mouseDown (juce::MouseEvent (
