@@ -607,3 +607,50 @@ TEST_F (EngineOnSimulatedCar, ReplugWithNoDeviceOpenReopensTheLastDevice)
     sim.step (40);
     EXPECT_GT (engine->micAnalyzer->getPublishCount(), before);
 }
+
+TEST_F (EngineOnSimulatedCar, LoadingWhileAFilePlaysIsSilentUntilStartedAgainFromTheTop)
+{
+    const double fs = 48000.0;
+    const auto first = writeWav ("first.wav", { testsig::sine (5 * 48000, fs, 500.0, 0.5) });
+    const auto second = writeWav ("second.wav", { testsig::sine (5 * 48000, fs, 700.0, 0.5) });
+    ASSERT_TRUE (engine->loadFile (first));
+    ASSERT_TRUE (engine->startEngineSource (2));
+    stepPaced (sim, 20);
+
+    whileStepping (sim, [&] { EXPECT_TRUE (engine->loadFile (second)); });
+    EXPECT_TRUE (engine->playing.load());
+    EXPECT_EQ (engine->filePositionSeconds.load(), 0.0);
+    sim.step (4); // the round trip drains
+    recorder.clear();
+    stepPaced (sim, 10);
+    EXPECT_TRUE (allZero (recorder.in[1]));
+
+    ASSERT_TRUE (engine->startEngineSource (2));
+    stepPaced (sim, 10);
+    EXPECT_LE (engine->filePositionSeconds.load(), 10 * 512 / fs + 4 / fs);
+    EXPECT_GT (rmsDbOf (recorder.in[1], 0), -20.0);
+}
+
+TEST (AudioEngineDevice, OpensADeviceWithoutBeingForced)
+{
+    // With no sound card the engine falls back to the simulated car; with one, a hardware
+    // device opens. Either way a device runs the engine.
+    const juce::String forced = juce::SystemStats::getEnvironmentVariable ("VYR_SIMULATED_AUDIO", {});
+    ::unsetenv ("VYR_SIMULATED_AUDIO");
+    SimulatedAudio::get().setClock (SimClock::stepped);
+    {
+        AudioEngine engine;
+        engine.openDevice();
+        auto* device = engine.deviceManager.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        if (device->getTypeName() == "Simulated")
+        {
+            EXPECT_EQ (device->getName(), "Simulated car");
+        }
+        EXPECT_EQ (engine.micInputChannel.load(), 0);
+        engine.closeDevice();
+        EXPECT_EQ (engine.deviceManager.getCurrentAudioDevice(), nullptr);
+    }
+    SimulatedAudio::get().setClock (SimClock::realTime);
+    ::setenv ("VYR_SIMULATED_AUDIO", forced.toRawUTF8(), 1);
+}
