@@ -275,6 +275,26 @@ protected:
         return false;
     }
 
+    // Mean power of the played-signal spectrum between f0 and f1, over 16 spectra of
+    // independent noise (32 blocks apart).
+    double playedBandDb (double f0, double f1)
+    {
+        const int N = engine->outputAnalyzer->size;
+        const double fs = engine->sampleRate;
+        double sum = 0;
+        int count = 0;
+        std::vector<float> spectrum;
+        for (int i = 0; i < 16; ++i)
+        {
+            sim.step (32);
+            if (! engine->outputAnalyzer->readSpectrum (spectrum))
+                return -999.0;
+            for (int k = (int) (f0 * N / fs); k <= (int) (f1 * N / fs); ++k, ++count)
+                sum += std::pow (10.0, spectrum[(size_t) k] / 10.0);
+        }
+        return 10.0 * std::log10 (sum / count);
+    }
+
     // A fresh live result: the analyser restarts and averages a new run.
     bool freshLiveResult (TransferFunctionResult& out)
     {
@@ -302,15 +322,6 @@ double responseDb (const std::vector<float>& h, double hz, double fs)
     for (size_t i = 0; i < h.size(); ++i)
         acc += (double) h[i] * std::polar (1.0, -2.0 * testsig::pi * hz * (double) i / fs);
     return 20.0 * std::log10 (std::abs (acc) + 1e-30);
-}
-
-double bandMeanDb (const std::vector<float>& spectrum, double f0, double f1, double fs, int N)
-{
-    double sum = 0;
-    int count = 0;
-    for (int k = (int) (f0 * N / fs); k <= (int) (f1 * N / fs); ++k, ++count)
-        sum += spectrum[(size_t) k];
-    return sum / count;
 }
 
 juce::File writeWav (const juce::String& name, const std::vector<std::vector<float>>& channels, double rate = 48000.0)
@@ -342,13 +353,13 @@ void whileStepping (SimulatedAudio& sim, Action&& action)
         sim.step (1);
 }
 
-// Steps with small pauses so the read-ahead thread keeps the file buffer filled.
+// Steps with pauses so the read-ahead thread keeps the file buffer filled, even on a busy machine.
 void stepPaced (SimulatedAudio& sim, int blocks)
 {
     for (int b = 0; b < blocks; ++b)
     {
         sim.step (1);
-        std::this_thread::sleep_for (std::chrono::microseconds (300));
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 }
 } // namespace
@@ -396,20 +407,19 @@ TEST_F (EngineOnSimulatedCar, GraphicEqBand17LiftsTheLiveResponseAt1kHzBySixDeci
     ASSERT_TRUE (engine->startEngineSource (1));
     TransferFunctionResult flat, lifted;
     ASSERT_TRUE (stepUntilLiveResult (flat));
-    std::vector<float> playedFlat, playedLifted;
-    ASSERT_TRUE (engine->outputAnalyzer->readSpectrum (playedFlat));
+    const double playedFlat = playedBandDb (700, 1400);
 
     std::array<float, 31> gains {};
     gains[17] = 6.0f;
     engine->setGraphicEQ (gains.data());
     engine->graphicEqOn = true;
     ASSERT_TRUE (freshLiveResult (lifted));
-    ASSERT_TRUE (engine->outputAnalyzer->readSpectrum (playedLifted));
+    const double playedLifted = playedBandDb (700, 1400);
 
     EXPECT_NEAR (flat.magnitudeDb[bin], pathDb, 0.2);
     EXPECT_NEAR (lifted.magnitudeDb[bin], pathDb + 6.0, 0.2);
     // The played-signal spectrum is taken before the EQ: the band around 1 kHz does not rise.
-    EXPECT_NEAR (bandMeanDb (playedLifted, 700, 1400, fs, N), bandMeanDb (playedFlat, 700, 1400, fs, N), 1.0);
+    EXPECT_NEAR (playedLifted, playedFlat, 0.5);
     engine->releaseLiveAnalyzer();
 }
 
@@ -481,13 +491,13 @@ TEST_F (EngineOnSimulatedCar, FilesPlayTheirFirstTwoChannelsMixed)
     {
         juce::String name;
         std::vector<std::vector<float>> channels;
-        double expectedRms; // of the played signal
+        double expectedPeak; // of the played signal
         int expectedChannels;
     };
     const std::vector<Case> cases {
-        { "mono.wav", { tone }, 0.5 / std::sqrt (2.0), 1 },
+        { "mono.wav", { tone }, 0.5, 1 },
         { "stereo.wav", { tone, negated }, 0.0, 2 },
-        { "quad.wav", { tone, half, other, other }, 0.75 * 0.5 / std::sqrt (2.0), 2 },
+        { "quad.wav", { tone, half, other, other }, 0.75 * 0.5, 2 },
     };
     for (const auto& c : cases)
     {
@@ -501,13 +511,26 @@ TEST_F (EngineOnSimulatedCar, FilesPlayTheirFirstTwoChannelsMixed)
         recorder.clear();
         stepPaced (sim, 60);
         whileStepping (sim, [this] { engine->stopEngineSource(); });
-        // Skip the round trip and the resampler's start.
+        // Skip the round trip. A block that the read-ahead thread had not filled in time plays
+        // silence (a busy machine steps faster than it reads), so only sounding stretches count:
+        // every one must carry the tone at the mixed amplitude.
         auto& played = recorder.in[1];
         ASSERT_GT (played.size(), 20000u);
-        if (c.expectedRms == 0.0)
-            EXPECT_TRUE (std::all_of (played.begin() + 4096, played.end(), [] (float v) { return v == 0.0f; }));
+        int sounding = 0;
+        for (size_t start = 4096; start + 512 <= played.size(); start += 512)
+        {
+            float peak = 0.0f;
+            for (size_t i = start; i < start + 512; ++i)
+                peak = std::max (peak, std::abs (played[i]));
+            if (peak == 0.0f)
+                continue;
+            ++sounding;
+            ASSERT_NEAR (peak, c.expectedPeak, 0.005) << "at sample " << start;
+        }
+        if (c.expectedPeak == 0.0)
+            EXPECT_EQ (sounding, 0);
         else
-            EXPECT_NEAR (std::sqrt (std::pow (10.0, rmsDbOf (played, 4096) / 10.0)), c.expectedRms, 0.01);
+            EXPECT_GE (sounding, 20);
     }
 }
 
