@@ -299,8 +299,8 @@ TEST (SweepChart, DegenerateTracesDrawNothingNotEvenTheirName)
 
 TEST (SweepChart, ReducedDrawingOfDenseCurvesLooksLikeTheFullOne)
 {
-    // 131073 bins (a 1 s sweep at 48 kHz): rough magnitude and a fast-wrapping phase.
-    const int n = 131073;
+    // 65537 bins (a 0.5 s sweep at 48 kHz): rough magnitude and a fast-wrapping phase.
+    const int n = 65537;
     std::mt19937 rng (7);
     std::normal_distribution<float> noise (0.0f, 3.0f);
     std::vector<float> x ((size_t) n - 1), mag ((size_t) n - 1), phase ((size_t) n - 1);

@@ -289,3 +289,35 @@ TEST_F (SweepPanelTest, SmoothingAndPhaseModeDeriveTheDisplayCurves)
         expected += 360.0;
     EXPECT_NEAR (r.phaseDeg[100], expected - 180.0, 1e-2);
 }
+
+TEST_F (SweepPanelTest, ColourPickerRecoloursTheRowChartsAndExport)
+{
+    panel->setActiveChannels ({"fl_tw"});
+    panel->setSweepResults ({channel ("fl_tw", 3.0f)});
+    auto* row = panel->rows.at ("fl_tw");
+    row->swatch.triggerClick ();
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (100);
+
+    juce::ColourSelector* selector = nullptr;
+    juce::CallOutBox* callOut = nullptr;
+    for (int i = 0; i < juce::Desktop::getInstance ().getNumComponents () && selector == nullptr; ++i)
+        if ((callOut = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance ().getComponent (i))) != nullptr)
+            for (auto* child : callOut->getChildren ())
+                if ((selector = dynamic_cast<juce::ColourSelector*> (child)) != nullptr)
+                    break;
+    ASSERT_NE (selector, nullptr) << "the swatch opens a call-out with a colour selector";
+    EXPECT_EQ (selector->getWidth (), 260);
+    EXPECT_EQ (selector->getCurrentColour (), juce::Colour (0xff00ffc8));
+
+    selector->setCurrentColour (juce::Colour (0x80123456), juce::sendNotificationAsync);
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (50);
+    const juce::Colour picked (0xff123456); // alpha forced opaque
+    EXPECT_EQ (panel->getChannelColour ("fl_tw"), picked);
+    EXPECT_EQ (row->swatch.findColour (juce::TextButton::buttonColourId), picked);
+    EXPECT_EQ (row->showButton.findColour (juce::TextButton::textColourOffId), picked);
+    EXPECT_EQ (panel->impulseChart->getTraces ().at ("fl_tw").colour, picked);
+    EXPECT_EQ (panel->tableModel.rows[0].colour, picked);
+    EXPECT_EQ (panel->getSweepResults ()[0].colour, picked.getARGB ());
+    callOut->dismiss ();
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (50);
+}
