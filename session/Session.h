@@ -29,8 +29,7 @@ struct Data
     float worstThdPct = 0.0f, worstThdHz = 0.0f, worstRubPct = 0.0f, worstRubHz = 0.0f, noiseFloorPct = 0.0f;
 
     bool hasAcoustics = false;
-    float edtMs = 0.0f, t20Ms = 0.0f, t30Ms = 0.0f, c50Db = 0.0f, c80Db = 0.0f, d50Pct = 0.0f, tsMs = 0.0f,
-          sti = 0.0f;
+    float edtMs = 0.0f, t20Ms = 0.0f, t30Ms = 0.0f, c50Db = 0.0f, c80Db = 0.0f, d50Pct = 0.0f, tsMs = 0.0f, sti = 0.0f;
     std::vector<float> bandCentres, bandT20Ms;
 
     juce::String version;

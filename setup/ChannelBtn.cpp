@@ -9,15 +9,15 @@ ChannelBtn::ChannelBtn (const juce::String& idIn, const juce::String& nameIn, ju
 
 void ChannelBtn::mouseDown (const juce::MouseEvent&)
 {
-    on = ! on;
-    repaint();
+    on = !on;
+    repaint ();
     if (onToggle)
         onToggle (id, on);
 }
 
 void ChannelBtn::paint (juce::Graphics& g)
 {
-    const float W = (float) getWidth(), H = (float) getHeight();
+    const float W = (float) getWidth (), H = (float) getHeight ();
     const juce::Rectangle<float> body (1.0f, 1.0f, juce::jmax (0.0f, W - 2.0f), juce::jmax (0.0f, H - 2.0f));
     const juce::Rectangle<float> dot (8.0f, H / 2.0f - 6.0f, 12.0f, 12.0f);
 
@@ -39,7 +39,7 @@ void ChannelBtn::paint (juce::Graphics& g)
         g.drawEllipse (dot, 2.0f);
     }
 
-    const int w = getWidth(), h = getHeight();
+    const int w = getWidth (), h = getHeight ();
     g.setColour (juce::Colour (on ? 0xffe6e9f0 : 0xff9ba8bf));
     g.setFont (juce::Font (13.0f, on ? juce::Font::bold : juce::Font::plain));
     g.drawText (name, 28, 0, juce::jmax (0, w - 98), h, juce::Justification::centredLeft, true);

@@ -14,9 +14,9 @@ public:
     explicit ChannelGroupBox (const juce::String& title);
 
     void addButton (ChannelBtn* button);
-    int getPreferredHeight() const;
+    int getPreferredHeight () const;
 
-    void resized() override;
+    void resized () override;
     void paint (juce::Graphics& g) override;
 
     const juce::String title;

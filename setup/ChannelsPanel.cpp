@@ -11,8 +11,8 @@ ChannelsPanel::ChannelsPanel (AudioEngine& e) : engine (e)
     hintLabel.setJustificationType (juce::Justification::topLeft);
     addAndMakeVisible (hintLabel);
 
-    allOnButton.onClick = [this] { allOn(); };
-    allOffButton.onClick = [this] { allOff(); };
+    allOnButton.onClick = [this] { allOn (); };
+    allOffButton.onClick = [this] { allOff (); };
     addAndMakeVisible (allOnButton);
     addAndMakeVisible (allOffButton);
 
@@ -22,8 +22,8 @@ ChannelsPanel::ChannelsPanel (AudioEngine& e) : engine (e)
     activeLabel.setJustificationType (juce::Justification::centredRight);
     addAndMakeVisible (activeLabel);
 
-    const auto& groups = getChannelGroups();
-    for (size_t g = 0; g < groups.size() && g < groupBoxes.size(); ++g)
+    const auto& groups = getChannelGroups ();
+    for (size_t g = 0; g < groups.size () && g < groupBoxes.size (); ++g)
     {
         groupBoxes[g] = std::make_unique<ChannelGroupBox> (groups[g].title);
         for (const auto& ch : groups[g].channels)
@@ -35,7 +35,7 @@ ChannelsPanel::ChannelsPanel (AudioEngine& e) : engine (e)
         addAndMakeVisible (*groupBoxes[g]);
     }
 
-    updateActiveLabel();
+    updateActiveLabel ();
 }
 
 void ChannelsPanel::channelToggled (const juce::String& id, bool on)
@@ -44,48 +44,49 @@ void ChannelsPanel::channelToggled (const juce::String& id, bool on)
         activeChannels.insert (id);
     else
         activeChannels.erase (id);
-    updateActiveLabel();
-    announce();
+    updateActiveLabel ();
+    announce ();
 }
 
-void ChannelsPanel::allOn()
+void ChannelsPanel::allOn ()
 {
     for (auto* btn : channelButtons)
     {
         btn->on = true;
-        btn->repaint();
+        btn->repaint ();
         activeChannels.insert (btn->id);
     }
-    updateActiveLabel();
-    announce();
+    updateActiveLabel ();
+    announce ();
 }
 
-void ChannelsPanel::allOff()
+void ChannelsPanel::allOff ()
 {
     for (auto* btn : channelButtons)
     {
         btn->on = false;
-        btn->repaint();
+        btn->repaint ();
     }
-    activeChannels.clear();
-    updateActiveLabel();
-    announce();
+    activeChannels.clear ();
+    updateActiveLabel ();
+    announce ();
 }
 
-void ChannelsPanel::announce()
+void ChannelsPanel::announce ()
 {
     if (onActiveChannelsChanged)
         onActiveChannelsChanged (activeChannels);
 }
 
-void ChannelsPanel::updateActiveLabel()
+void ChannelsPanel::updateActiveLabel ()
 {
-    activeLabel.setText ("Active: " + juce::String ((int) activeChannels.size()) + " / 19", juce::dontSendNotification);
+    activeLabel.setText ("Active: " + juce::String ((int) activeChannels.size ()) + " / 19",
+                         juce::dontSendNotification);
 }
 
-void ChannelsPanel::resized()
+void ChannelsPanel::resized ()
 {
-    auto area = getLocalBounds().reduced (10);
+    auto area = getLocalBounds ().reduced (10);
     hintLabel.setBounds (area.removeFromTop (46));
     area.removeFromTop (6);
     auto row = area.removeFromTop (34);
@@ -94,14 +95,14 @@ void ChannelsPanel::resized()
     activeLabel.setBounds (row.reduced (2));
     area.removeFromTop (8);
 
-    const int colWidth = area.getWidth() / 3;
-    int y = area.getY();
+    const int colWidth = area.getWidth () / 3;
+    int y = area.getY ();
     for (int r = 0; r < 2; ++r)
     {
         int rowHeight = 0;
         for (int i = 0; i < 3; ++i)
             if (auto& box = groupBoxes[(size_t) (r * 3 + i)])
-                rowHeight = juce::jmax (rowHeight, box->getPreferredHeight());
+                rowHeight = juce::jmax (rowHeight, box->getPreferredHeight ());
         for (int i = 0; i < 3; ++i)
             if (auto& box = groupBoxes[(size_t) (r * 3 + i)])
                 box->setBounds (14 + colWidth * i, y, juce::jmax (0, colWidth - 8), rowHeight);
@@ -109,4 +110,7 @@ void ChannelsPanel::resized()
     }
 }
 
-void ChannelsPanel::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff000000)); }
+void ChannelsPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff000000));
+}

@@ -23,26 +23,26 @@ public:
     // Called with the set after every toggle, "All ON" and "All OFF".
     std::function<void (const std::set<juce::String>&)> onActiveChannelsChanged;
 
-    std::set<juce::String> getActiveChannels() const { return activeChannels; }
+    std::set<juce::String> getActiveChannels () const { return activeChannels; }
 
-    void allOn();
-    void allOff();
-    void updateActiveLabel();
+    void allOn ();
+    void allOff ();
+    void updateActiveLabel ();
 
-    void resized() override;
+    void resized () override;
     void paint (juce::Graphics& g) override;
 
     AudioEngine& engine;
     juce::Label hintLabel;
-    juce::TextButton allOnButton { "All ON" };
-    juce::TextButton allOffButton { "All OFF" };
+    juce::TextButton allOnButton{"All ON"};
+    juce::TextButton allOffButton{"All OFF"};
     juce::Label activeLabel;
     std::array<std::unique_ptr<ChannelGroupBox>, 6> groupBoxes;
     juce::OwnedArray<ChannelBtn> channelButtons;
 
 private:
     void channelToggled (const juce::String& id, bool on);
-    void announce();
+    void announce ();
 
     ActiveChannelSet activeChannels;
 };

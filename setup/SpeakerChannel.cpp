@@ -4,7 +4,7 @@ namespace
 {
 SpeakerChannel row (const char* id, const char* name, juce::uint32 colour)
 {
-    return { juce::String (id), juce::String (name), juce::Colour (colour) };
+    return {juce::String (id), juce::String (name), juce::Colour (colour)};
 }
 } // namespace
 
@@ -44,45 +44,42 @@ const SpeakerChannel* findSpeakerChannel (const std::array<SpeakerChannel, numSp
 }
 
 const SpeakerChannelGroupDef SPEAKER_CHANNEL_GROUPS[numSpeakerChannelGroups] = {
-    { "Front Left",
-      4,
-      { { "fl_tw", "FL Tweeter", "1k-20kHz", 0xff5eead4 },
-        { "fl_mr", "FL Midrange", "150-8kHz", 0xff22d3ee },
-        { "fl_mw", "FL Midwoofer", "50-4kHz", 0xff34d399 },
-        { "fl_wf", "FL Woofer", "30-2kHz", 0xff10b981 } } },
-    { "Center (Dash)",
-      2,
-      { { "ce_tw", "Ctr Tweeter", "1k-20kHz", 0xfff9a8d4 },
-        { "ce_wf", "Ctr Woofer", "60-4kHz", 0xfff472b6 },
-        {},
-        {} } },
-    { "Front Right",
-      4,
-      { { "fr_tw", "FR Tweeter", "1k-20kHz", 0xfffbbf24 },
-        { "fr_mr", "FR Midrange", "150-8kHz", 0xfffb923c },
-        { "fr_mw", "FR Midwoofer", "50-4kHz", 0xfff87171 },
-        { "fr_wf", "FR Woofer", "30-2kHz", 0xffef4444 } } },
-    { "Rear Left",
-      3,
-      { { "rl_tw", "RL Tweeter", "1k-20kHz", 0xffa78bfa },
-        { "rl_mr", "RL Midrange", "150-8kHz", 0xff8b5cf6 },
-        { "rl_wf", "RL Woofer", "30-2kHz", 0xff7c3aed },
-        {} } },
-    { "Subwoofer",
-      3,
-      { { "sub_l", "Sub Left", "20-200Hz", 0xff60a5fa },
-        { "sub_c", "Sub Center", "20-200Hz", 0xff3b82f6 },
-        { "sub_r", "Sub Right", "20-200Hz", 0xff818cf8 },
-        {} } },
-    { "Rear Right",
-      3,
-      { { "rr_tw", "RR Tweeter", "1k-20kHz", 0xffc084fc },
-        { "rr_mr", "RR Midrange", "150-8kHz", 0xffd8b4fe },
-        { "rr_wf", "RR Woofer", "30-2kHz", 0xffa855f7 },
-        {} } },
+    {"Front Left",
+     4,
+     {{"fl_tw", "FL Tweeter", "1k-20kHz", 0xff5eead4},
+      {"fl_mr", "FL Midrange", "150-8kHz", 0xff22d3ee},
+      {"fl_mw", "FL Midwoofer", "50-4kHz", 0xff34d399},
+      {"fl_wf", "FL Woofer", "30-2kHz", 0xff10b981}}},
+    {"Center (Dash)",
+     2,
+     {{"ce_tw", "Ctr Tweeter", "1k-20kHz", 0xfff9a8d4}, {"ce_wf", "Ctr Woofer", "60-4kHz", 0xfff472b6}, {}, {}}},
+    {"Front Right",
+     4,
+     {{"fr_tw", "FR Tweeter", "1k-20kHz", 0xfffbbf24},
+      {"fr_mr", "FR Midrange", "150-8kHz", 0xfffb923c},
+      {"fr_mw", "FR Midwoofer", "50-4kHz", 0xfff87171},
+      {"fr_wf", "FR Woofer", "30-2kHz", 0xffef4444}}},
+    {"Rear Left",
+     3,
+     {{"rl_tw", "RL Tweeter", "1k-20kHz", 0xffa78bfa},
+      {"rl_mr", "RL Midrange", "150-8kHz", 0xff8b5cf6},
+      {"rl_wf", "RL Woofer", "30-2kHz", 0xff7c3aed},
+      {}}},
+    {"Subwoofer",
+     3,
+     {{"sub_l", "Sub Left", "20-200Hz", 0xff60a5fa},
+      {"sub_c", "Sub Center", "20-200Hz", 0xff3b82f6},
+      {"sub_r", "Sub Right", "20-200Hz", 0xff818cf8},
+      {}}},
+    {"Rear Right",
+     3,
+     {{"rr_tw", "RR Tweeter", "1k-20kHz", 0xffc084fc},
+      {"rr_mr", "RR Midrange", "150-8kHz", 0xffd8b4fe},
+      {"rr_wf", "RR Woofer", "30-2kHz", 0xffa855f7},
+      {}}},
 };
 
-const std::vector<SpeakerChannelGroup>& getChannelGroups()
+const std::vector<SpeakerChannelGroup>& getChannelGroups ()
 {
     static const std::vector<SpeakerChannelGroup> groups = []
     {
@@ -94,7 +91,7 @@ const std::vector<SpeakerChannelGroup>& getChannelGroups()
             for (int i = 0; i < def.numChannels; ++i)
             {
                 const auto& e = def.channels[i];
-                group.channels.push_back ({ e.id, e.name, e.band, e.colour });
+                group.channels.push_back ({e.id, e.name, e.band, e.colour});
             }
             result.push_back (std::move (group));
         }

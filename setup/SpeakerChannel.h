@@ -61,7 +61,7 @@ constexpr int numSpeakerChannelGroups = 6;
 extern const SpeakerChannelGroupDef SPEAKER_CHANNEL_GROUPS[numSpeakerChannelGroups];
 
 // The grouped table as juce::String records, built once on first use.
-const std::vector<SpeakerChannelGroup>& getChannelGroups();
+const std::vector<SpeakerChannelGroup>& getChannelGroups ();
 
 // Key of the loopback latency calibration among the sweep results; no channel.
 extern const juce::String LOOPBACK_CAL_ID;

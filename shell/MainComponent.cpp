@@ -5,87 +5,87 @@
 #include "guide/MenuInfo.h"
 
 const MainComponent::PageTitle MainComponent::PAGE_TITLES[] = {
-    { "device", "Device Settings", "1. Setup" },
-    { "channels", "Channels", "1. Setup" },
-    { "xover", "Crossover / EQ", "1. Setup" },
-    { "reflevel", "Reference Level", "1. Setup" },
-    { "soundmeter", "Sound Meter", "2. Level Check" },
-    { "pinknoise", "Pink Noise", "2. Level Check" },
-    { "levelmatch", "Channel Level Match", "2. Level Check" },
-    { "lr_level", "L/R Level", "2. Level Check" },
-    { "sweep", "Time Alignment", "3. Time & Phase" },
-    { "xoveralign", "Crossover Align", "3. Time & Phase" },
-    { "delay_calc", "Delay Calculator", "3. Time & Phase" },
-    { "scope", "Oscilloscope", "3. Time & Phase" },
-    { "rta", "RTA Spectrum", "4. Response & EQ" },
-    { "target", "Target Curve", "4. Response & EQ" },
-    { "spl", "SPL / Harman", "4. Response & EQ" },
-    { "channel_target", "Channel Target", "4. Response & EQ" },
-    { "eq_recommend", "EQ Recommend", "4. Response & EQ" },
-    { "liveeq", "Live EQ", "4. Response & EQ" },
-    { "waterfall", "Waterfall / Phase", "4. Response & EQ" },
-    { "acoustics", "Room Acoustics", "4. Response & EQ" },
-    { "thd", "THD / IMD", "5. Verify" },
-    { "distortion", "Distortion Sweep", "5. Verify" },
-    { "impedance", "Impedance", "5. Verify" },
-    { "session", "Save & Report", "6. Finish" },
-    { "manual", "User Manual", "Help" },
-    { nullptr, nullptr, nullptr },
+    {"device", "Device Settings", "1. Setup"},
+    {"channels", "Channels", "1. Setup"},
+    {"xover", "Crossover / EQ", "1. Setup"},
+    {"reflevel", "Reference Level", "1. Setup"},
+    {"soundmeter", "Sound Meter", "2. Level Check"},
+    {"pinknoise", "Pink Noise", "2. Level Check"},
+    {"levelmatch", "Channel Level Match", "2. Level Check"},
+    {"lr_level", "L/R Level", "2. Level Check"},
+    {"sweep", "Time Alignment", "3. Time & Phase"},
+    {"xoveralign", "Crossover Align", "3. Time & Phase"},
+    {"delay_calc", "Delay Calculator", "3. Time & Phase"},
+    {"scope", "Oscilloscope", "3. Time & Phase"},
+    {"rta", "RTA Spectrum", "4. Response & EQ"},
+    {"target", "Target Curve", "4. Response & EQ"},
+    {"spl", "SPL / Harman", "4. Response & EQ"},
+    {"channel_target", "Channel Target", "4. Response & EQ"},
+    {"eq_recommend", "EQ Recommend", "4. Response & EQ"},
+    {"liveeq", "Live EQ", "4. Response & EQ"},
+    {"waterfall", "Waterfall / Phase", "4. Response & EQ"},
+    {"acoustics", "Room Acoustics", "4. Response & EQ"},
+    {"thd", "THD / IMD", "5. Verify"},
+    {"distortion", "Distortion Sweep", "5. Verify"},
+    {"impedance", "Impedance", "5. Verify"},
+    {"session", "Save & Report", "6. Finish"},
+    {"manual", "User Manual", "Help"},
+    {nullptr, nullptr, nullptr},
 };
 
-MainComponent::MainComponent()
+MainComponent::MainComponent ()
 {
     tooltipWindow.setName ("tooltip");
 
-    if (&getLookAndFeel() != &lookAndFeel)
+    if (&getLookAndFeel () != &lookAndFeel)
         setLookAndFeel (&lookAndFeel);
 
     // A calibration file that no longer loads is forgotten without a word.
-    getMicCalibration().reloadFromSettings();
+    getMicCalibration ().reloadFromSettings ();
 
-    engine.openDevice();
+    engine.openDevice ();
 
-    buildUI();
+    buildUI ();
     startTimer (500);
     setSize (1440, 900);
 }
 
-MainComponent::~MainComponent()
+MainComponent::~MainComponent ()
 {
-    stopTimer();
-    engine.closeDevice();
-    if (&getLookAndFeel() == &lookAndFeel)
+    stopTimer ();
+    engine.closeDevice ();
+    if (&getLookAndFeel () == &lookAndFeel)
         setLookAndFeel (nullptr);
 }
 
 juce::Component* MainComponent::panelForId (const juce::String& id) const
 {
     const std::pair<const char*, juce::Component*> table[] = {
-        { "device", devicePanel.get() },
-        { "channels", channelsPanel.get() },
-        { "xover", xoverPanel.get() },
-        { "reflevel", referenceLevelPanel.get() },
-        { "soundmeter", soundMeterPanel.get() },
-        { "pinknoise", pinkNoisePanel.get() },
-        { "levelmatch", levelMatchPanel.get() },
-        { "lr_level", lrLevelPanel.get() },
-        { "sweep", sweepPanel.get() },
-        { "xoveralign", xoverAlignPanel.get() },
-        { "delay_calc", delayCalcPanel.get() },
-        { "scope", oscilloscopePanel.get() },
-        { "rta", rtaPanel.get() },
-        { "target", targetPanel.get() },
-        { "spl", splPanel.get() },
-        { "channel_target", channelTargetPanel.get() },
-        { "eq_recommend", eqRecommendPanel.get() },
-        { "liveeq", liveEQPanel.get() },
-        { "waterfall", waterfallPanel.get() },
-        { "acoustics", acousticsPanel.get() },
-        { "thd", thdPanel.get() },
-        { "distortion", distortionPanel.get() },
-        { "impedance", impedancePanel.get() },
-        { "session", sessionPanel.get() },
-        { "manual", manualPanel.get() },
+        {"device", devicePanel.get ()},
+        {"channels", channelsPanel.get ()},
+        {"xover", xoverPanel.get ()},
+        {"reflevel", referenceLevelPanel.get ()},
+        {"soundmeter", soundMeterPanel.get ()},
+        {"pinknoise", pinkNoisePanel.get ()},
+        {"levelmatch", levelMatchPanel.get ()},
+        {"lr_level", lrLevelPanel.get ()},
+        {"sweep", sweepPanel.get ()},
+        {"xoveralign", xoverAlignPanel.get ()},
+        {"delay_calc", delayCalcPanel.get ()},
+        {"scope", oscilloscopePanel.get ()},
+        {"rta", rtaPanel.get ()},
+        {"target", targetPanel.get ()},
+        {"spl", splPanel.get ()},
+        {"channel_target", channelTargetPanel.get ()},
+        {"eq_recommend", eqRecommendPanel.get ()},
+        {"liveeq", liveEQPanel.get ()},
+        {"waterfall", waterfallPanel.get ()},
+        {"acoustics", acousticsPanel.get ()},
+        {"thd", thdPanel.get ()},
+        {"distortion", distortionPanel.get ()},
+        {"impedance", impedancePanel.get ()},
+        {"session", sessionPanel.get ()},
+        {"manual", manualPanel.get ()},
     };
     for (const auto& [pageId, page] : table)
         if (id == pageId)
@@ -100,7 +100,7 @@ void MainComponent::showPanel (const juce::String& id)
     if (panelForId (id) == nullptr)
         return;
 
-    if (id == "xover" && channelsPanel != nullptr && channelsPanel->getActiveChannels().empty())
+    if (id == "xover" && channelsPanel != nullptr && channelsPanel->getActiveChannels ().empty ())
     {
         juce::Component::SafePointer<MainComponent> safeThis (this);
         juce::AlertWindow::showOkCancelBox (
@@ -122,7 +122,7 @@ void MainComponent::showPanel (const juce::String& id)
 
     if (currentPage != nullptr && id != currentPanelId)
         if (auto* activity = dynamic_cast<PanelActivity*> (currentPage))
-            activity->stopActivity();
+            activity->stopActivity ();
 
     if (currentPage != nullptr)
         currentPage->setVisible (false);
@@ -132,10 +132,10 @@ void MainComponent::showPanel (const juce::String& id)
     if (id == "channel_target" && channelTargetPanel != nullptr)
     {
         if (channelTargetPanel->getMeasurements)
-            channelTargetPanel->measurements = channelTargetPanel->getMeasurements();
+            channelTargetPanel->measurements = channelTargetPanel->getMeasurements ();
         else
-            channelTargetPanel->measurements.clear();
-        channelTargetPanel->rebuildChannels();
+            channelTargetPanel->measurements.clear ();
+        channelTargetPanel->rebuildChannels ();
     }
 
     for (const auto* row = PAGE_TITLES; row->id != nullptr; ++row)
@@ -150,7 +150,7 @@ void MainComponent::showPanel (const juce::String& id)
 
     currentPage = panelForId (id);
     currentPage->setVisible (true);
-    currentPage->setBounds (pageArea());
+    currentPage->setBounds (pageArea ());
 
     if (sidebar != nullptr)
         sidebar->selectItem (id);
@@ -163,7 +163,7 @@ void MainComponent::showPanel (const juce::String& id)
         helpOverlay->toFront (false);
     }
 
-    repaint();
+    repaint ();
 }
 
 void MainComponent::updateHelpOverlay (const juce::String& id)
@@ -174,36 +174,36 @@ void MainComponent::updateHelpOverlay (const juce::String& id)
         helpOverlay->setInfo (juce::String::fromUTF8 (entry->title), juce::String::fromUTF8 (entry->body));
     else
         helpOverlay->setInfo (id, {});
-    layoutHelpOverlay();
+    layoutHelpOverlay ();
 }
 
-juce::Rectangle<int> MainComponent::pageArea() const
+juce::Rectangle<int> MainComponent::pageArea () const
 {
-    const int W = getWidth(), H = getHeight();
+    const int W = getWidth (), H = getHeight ();
     int height = juce::jmax (0, H - 172);
     if (autoActive)
         height -= juce::jmin (height, 64);
-    return { 248, 80, juce::jmax (0, W - 264), height };
+    return {248, 80, juce::jmax (0, W - 264), height};
 }
 
-void MainComponent::layoutHelpOverlay()
+void MainComponent::layoutHelpOverlay ()
 {
     if (helpOverlay == nullptr)
         return;
-    const auto page = pageArea();
-    const int c = helpOverlay->getContentHeight (juce::jmax (40, page.getWidth() - 32));
-    const int height = juce::jlimit (70, juce::jmax (70, page.getHeight() - 40), c + 60);
-    helpOverlay->setBounds (248, 80, page.getWidth(), height);
+    const auto page = pageArea ();
+    const int c = helpOverlay->getContentHeight (juce::jmax (40, page.getWidth () - 32));
+    const int height = juce::jlimit (70, juce::jmax (70, page.getHeight () - 40), c + 60);
+    helpOverlay->setBounds (248, 80, page.getWidth (), height);
 }
 
-void MainComponent::startAutoMode()
+void MainComponent::startAutoMode ()
 {
     // The guided flow arrives with the guide pages; until then the entry opens nothing.
 }
 
 void MainComponent::paint (juce::Graphics& g)
 {
-    const int W = getWidth(), H = getHeight();
+    const int W = getWidth (), H = getHeight ();
     g.fillAll (juce::Colour (0xff000000));
     g.setColour (juce::Colour (0x9938383a));
     if (W > 200)
@@ -212,9 +212,9 @@ void MainComponent::paint (juce::Graphics& g)
         g.fillRect (juce::Rectangle<float> (0.0f, (float) (H - 24), (float) W, 1.0f));
 }
 
-void MainComponent::resized()
+void MainComponent::resized ()
 {
-    const int W = getWidth(), H = getHeight();
+    const int W = getWidth (), H = getHeight ();
     if (sidebar != nullptr)
         sidebar->setBounds (0, 0, 232, H);
     subtitleLabel.setBounds (248, 12, 560, 16);
@@ -228,23 +228,23 @@ void MainComponent::resized()
         statusLabel.setBounds (juce::jmax (0, W - 264) - 72, H - b - 20, 310, 18);
     }
 
-    const auto page = pageArea();
+    const auto page = pageArea ();
     if (currentPage != nullptr)
         currentPage->setBounds (page);
 
     if (autoStatusBar != nullptr && autoActive)
-        autoStatusBar->setBounds (page.getX(), page.getBottom() + 8, page.getWidth(), 56);
+        autoStatusBar->setBounds (page.getX (), page.getBottom () + 8, page.getWidth (), 56);
 
-    layoutHelpOverlay();
+    layoutHelpOverlay ();
 }
 
-void MainComponent::timerCallback()
+void MainComponent::timerCallback ()
 {
-    const juce::String base = juce::String ("VYR v") + vyr::versionString();
-    if (auto* device = engine.deviceManager.getCurrentAudioDevice())
+    const juce::String base = juce::String ("VYR v") + vyr::versionString ();
+    if (auto* device = engine.deviceManager.getCurrentAudioDevice ())
     {
-        const int k = ((int) device->getCurrentSampleRate()) / 1000;
-        const int n = device->getCurrentBufferSizeSamples();
+        const int k = ((int) device->getCurrentSampleRate ()) / 1000;
+        const int n = device->getCurrentBufferSizeSamples ();
         statusLabel.setText (juce::String (k) + " kHz  |  " + juce::String (n) + " buf  |  " + base,
                              juce::dontSendNotification);
     }

@@ -24,7 +24,7 @@ public:
     {
     public:
         NavRow (const juce::String& id, const juce::String& label, juce::Colour accent);
-        ~NavRow() override;
+        ~NavRow () override;
 
         void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
@@ -37,22 +37,22 @@ public:
     {
     public:
         explicit ListContent (SidebarComponent& owner);
-        ~ListContent() override;
+        ~ListContent () override;
         void paint (juce::Graphics& g) override;
 
     private:
         SidebarComponent& sidebar;
     };
 
-    SidebarComponent();
-    ~SidebarComponent() override;
+    SidebarComponent ();
+    ~SidebarComponent () override;
 
     std::function<void (const juce::String&)> onSelect;
 
     void selectItem (const juce::String& id);
 
     void paint (juce::Graphics& g) override;
-    void resized() override;
+    void resized () override;
 
     static const juce::Colour accentColours[8];
     static constexpr int imageStripHeight = 72;

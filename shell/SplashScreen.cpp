@@ -2,7 +2,7 @@
 
 #include <VYRBinaryData.h>
 
-SplashScreen::SplashScreen() : juce::DocumentWindow ("VYR", juce::Colour (0xff08101c), 0, true)
+SplashScreen::SplashScreen () : juce::DocumentWindow ("VYR", juce::Colour (0xff08101c), 0, true)
 {
     logo = juce::ImageCache::getFromMemory (VYRBinaryData::splash_logo_png, VYRBinaryData::splash_logo_pngSize);
     setUsingNativeTitleBar (false);
@@ -15,47 +15,48 @@ SplashScreen::SplashScreen() : juce::DocumentWindow ("VYR", juce::Colour (0xff08
     startTimer (timerIntervalMs);
 }
 
-SplashScreen::~SplashScreen()
+SplashScreen::~SplashScreen ()
 {
-    stopTimer();
+    stopTimer ();
     onFinished = nullptr;
     logo = {};
 }
 
-void SplashScreen::timerCallback()
+void SplashScreen::timerCallback ()
 {
     ++ticks;
     progress = juce::jmin ((float) ticks / (float) fullTicks, 1.0f);
-    repaint();
+    repaint ();
 
     if (ticks >= endTicks)
     {
-        stopTimer();
+        stopTimer ();
         if (onFinished)
-            onFinished();
+            onFinished ();
         delete this;
     }
 }
 
-void SplashScreen::closeButtonPressed()
+void SplashScreen::closeButtonPressed ()
 {
     // A close request on the splash means the user wants out: quit rather
     // than leave a process with no window. The application deletes the
     // splash when it shuts down.
-    stopTimer();
-    if (auto* app = juce::JUCEApplicationBase::getInstance())
-        app->systemRequestedQuit();
+    stopTimer ();
+    if (auto* app = juce::JUCEApplicationBase::getInstance ())
+        app->systemRequestedQuit ();
 }
 
 void SplashScreen::paint (juce::Graphics& g)
 {
-    const float W = (float) getWidth(), H = (float) getHeight();
+    const float W = (float) getWidth (), H = (float) getHeight ();
 
     g.setColour (juce::Colour (0xff08101c));
     g.fillRoundedRectangle (0.0f, 0.0f, W, H, 16.0f);
 
-    if (logo.isValid())
-        g.drawImage (logo, juce::Rectangle<float> (160.0f, 30.0f, 160.0f, 160.0f), juce::RectanglePlacement::stretchToFit);
+    if (logo.isValid ())
+        g.drawImage (logo, juce::Rectangle<float> (160.0f, 30.0f, 160.0f, 160.0f),
+                     juce::RectanglePlacement::stretchToFit);
 
     g.setColour (juce::Colour (0xffe8f0ff));
     g.setFont (juce::Font (22.0f, juce::Font::bold));
@@ -77,8 +78,8 @@ void SplashScreen::paint (juce::Graphics& g)
 
     if (progress > 0.0f)
     {
-        g.setGradientFill (
-            juce::ColourGradient (juce::Colour (0xff7c3aed), 80.0f, 282.0f, juce::Colour (0xff00c9a7), 400.0f, 282.0f, false));
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff7c3aed), 80.0f, 282.0f, juce::Colour (0xff00c9a7),
+                                                 400.0f, 282.0f, false));
         g.fillRoundedRectangle (80.0f, 282.0f, 320.0f * progress, 6.0f, 3.0f);
     }
 

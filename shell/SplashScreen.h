@@ -9,19 +9,19 @@
 class SplashScreen : public juce::DocumentWindow, private juce::Timer
 {
 public:
-    SplashScreen();
-    ~SplashScreen() override;
+    SplashScreen ();
+    ~SplashScreen () override;
 
-    std::function<void()> onFinished;
+    std::function<void ()> onFinished;
 
     void paint (juce::Graphics& g) override;
-    void closeButtonPressed() override;
+    void closeButtonPressed () override;
 
-    float getProgress() const { return progress; }
-    int getTicks() const { return ticks; }
+    float getProgress () const { return progress; }
+    int getTicks () const { return ticks; }
 
     // One timer step, as the 30 ms timer runs it.
-    void timerCallback() override;
+    void timerCallback () override;
 
     static constexpr int timerIntervalMs = 30;
     static constexpr int fullTicks = 80;

@@ -18,8 +18,8 @@ public:
         juce::Colour colour;
     };
 
-    TabBar();
-    ~TabBar() override;
+    TabBar ();
+    ~TabBar () override;
 
     std::function<void (const juce::String&)> onTabClicked;
 
@@ -28,8 +28,8 @@ public:
     void setCurrentPanel (const juce::String& pageId);
     int tabAt (int x, int y) const;
 
-    int getCurrentTab() const { return current; }
-    int getHoverTab() const { return hover; }
+    int getCurrentTab () const { return current; }
+    int getHoverTab () const { return hover; }
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -37,12 +37,12 @@ public:
     void paint (juce::Graphics& g) override;
 
     // The page ids of each stage, one group per tab.
-    static const std::vector<juce::StringArray>& panelGroups();
+    static const std::vector<juce::StringArray>& panelGroups ();
 
     std::vector<Tab> tabs;
 
 private:
-    int tabWidth() const { return getWidth() / (int) tabs.size(); }
+    int tabWidth () const { return getWidth () / (int) tabs.size (); }
 
     int current = 0;
     int hover = -1;

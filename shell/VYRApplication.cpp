@@ -9,7 +9,7 @@ VYRApplication::MainWindow::MainWindow (const juce::String& name, bool autoMode)
     : juce::DocumentWindow (name, juce::Colour (0xff080d14), juce::DocumentWindow::allButtons, true)
 {
     setUsingNativeTitleBar (true);
-    auto* content = new MainComponent();
+    auto* content = new MainComponent ();
     setContentOwned (content, true);
     setResizable (true, true);
     setResizeLimits (1100, 700, 3840, 2160);
@@ -18,7 +18,7 @@ VYRApplication::MainWindow::MainWindow (const juce::String& name, bool autoMode)
 
     const auto icon = juce::ImageCache::getFromMemory (VYRBinaryData::app_icon_png, VYRBinaryData::app_icon_pngSize);
     setIcon (icon);
-    if (auto* peer = getPeer())
+    if (auto* peer = getPeer ())
         peer->setIcon (icon);
 
     if (autoMode)
@@ -28,37 +28,49 @@ VYRApplication::MainWindow::MainWindow (const juce::String& name, bool autoMode)
             [safeContent]
             {
                 if (safeContent != nullptr)
-                    safeContent->startAutoMode();
+                    safeContent->startAutoMode ();
             });
     }
 }
 
-void VYRApplication::MainWindow::closeButtonPressed()
+void VYRApplication::MainWindow::closeButtonPressed ()
 {
-    if (auto* app = juce::JUCEApplication::getInstance())
-        app->systemRequestedQuit();
+    if (auto* app = juce::JUCEApplication::getInstance ())
+        app->systemRequestedQuit ();
 }
 
-VYRApplication::VYRApplication() = default;
+VYRApplication::VYRApplication () = default;
 
-VYRApplication::~VYRApplication() { mainWindow = nullptr; }
+VYRApplication::~VYRApplication ()
+{
+    mainWindow = nullptr;
+}
 
-const juce::String VYRApplication::getApplicationName() { return "VYR - Quorvane"; }
-const juce::String VYRApplication::getApplicationVersion() { return "0.4.2"; }
-bool VYRApplication::moreThanOneInstanceAllowed() { return false; }
+const juce::String VYRApplication::getApplicationName ()
+{
+    return "VYR - Quorvane";
+}
+const juce::String VYRApplication::getApplicationVersion ()
+{
+    return "0.4.2";
+}
+bool VYRApplication::moreThanOneInstanceAllowed ()
+{
+    return false;
+}
 
 void VYRApplication::initialise (const juce::String&)
 {
     // Every font resolves through the default look and feel; without a Hangul
     // face there, Korean text would be drawn as boxes.
-    vyrfonts::installDefaultFaces();
+    vyrfonts::installDefaultFaces ();
 
-    auto* s = new SplashScreen();
-    s->onFinished = [this] { askModeThenOpen(); };
+    auto* s = new SplashScreen ();
+    s->onFinished = [this] { askModeThenOpen (); };
     splash = s;
 }
 
-void VYRApplication::askModeThenOpen()
+void VYRApplication::askModeThenOpen ()
 {
     // Manual mode until the start-up mode choice exists.
     openMainWindow (false);
@@ -67,14 +79,17 @@ void VYRApplication::askModeThenOpen()
 void VYRApplication::openMainWindow (bool autoMode)
 {
     mainWindow = nullptr;
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), autoMode);
+    mainWindow = std::make_unique<MainWindow> (getApplicationName (), autoMode);
 }
 
-void VYRApplication::shutdown()
+void VYRApplication::shutdown ()
 {
-    if (auto* s = splash.getComponent())
+    if (auto* s = splash.getComponent ())
         delete s;
     mainWindow = nullptr;
 }
 
-void VYRApplication::systemRequestedQuit() { quit(); }
+void VYRApplication::systemRequestedQuit ()
+{
+    quit ();
+}

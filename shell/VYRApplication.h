@@ -16,27 +16,27 @@ public:
     {
     public:
         MainWindow (const juce::String& name, bool autoMode);
-        void closeButtonPressed() override;
+        void closeButtonPressed () override;
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
 
-    VYRApplication();
-    ~VYRApplication() override;
+    VYRApplication ();
+    ~VYRApplication () override;
 
-    const juce::String getApplicationName() override;
-    const juce::String getApplicationVersion() override;
-    bool moreThanOneInstanceAllowed() override;
+    const juce::String getApplicationName () override;
+    const juce::String getApplicationVersion () override;
+    bool moreThanOneInstanceAllowed () override;
     void initialise (const juce::String& commandLine) override;
-    void shutdown() override;
-    void systemRequestedQuit() override;
+    void shutdown () override;
+    void systemRequestedQuit () override;
 
-    MainWindow* getMainWindow() const { return mainWindow.get(); }
-    SplashScreen* getSplash() const { return splash.getComponent(); }
+    MainWindow* getMainWindow () const { return mainWindow.get (); }
+    SplashScreen* getSplash () const { return splash.getComponent (); }
 
 private:
-    void askModeThenOpen();
+    void askModeThenOpen ();
     void openMainWindow (bool autoMode);
 
     std::unique_ptr<MainWindow> mainWindow;

@@ -8,14 +8,17 @@ const juce::Colour secondaryText (0xff9a9aa2);
 
 juce::Rectangle<float> outlineRect (float w, float h)
 {
-    return { 0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f) };
+    return {0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f)};
 }
 
-float R (float w, float h) { return VYRLookAndFeel::cornerRadius (12.0f, w, h); }
+float R (float w, float h)
+{
+    return VYRLookAndFeel::cornerRadius (12.0f, w, h);
+}
 } // namespace
 
-VYRLookAndFeel::VYRLookAndFeel()
-    : regularFont (15.0f), monospacedFont (juce::Font::getDefaultMonospacedFontName(), 12.0f, juce::Font::plain)
+VYRLookAndFeel::VYRLookAndFeel ()
+    : regularFont (15.0f), monospacedFont (juce::Font::getDefaultMonospacedFontName (), 12.0f, juce::Font::plain)
 {
     setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (0xff000000));
     setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (0xff000000));
@@ -51,11 +54,14 @@ VYRLookAndFeel::VYRLookAndFeel()
     setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xffffffff));
 }
 
-juce::Font VYRLookAndFeel::font (float height) { return juce::Font (height); }
+juce::Font VYRLookAndFeel::font (float height)
+{
+    return juce::Font (height);
+}
 
 juce::Font VYRLookAndFeel::monoFont (float height)
 {
-    return juce::Font (juce::Font::getDefaultMonospacedFontName(), height, juce::Font::plain);
+    return juce::Font (juce::Font::getDefaultMonospacedFontName (), height, juce::Font::plain);
 }
 
 float VYRLookAndFeel::cornerRadius (float limit, float width, float height)
@@ -69,24 +75,24 @@ void VYRLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x, 
 {
     juce::Rectangle<float> thumb;
     if (isScrollbarVertical)
-        thumb = { (float) x + 0.3f * (float) width, (float) (y + thumbStartPosition), 0.4f * (float) width,
-                  (float) thumbSize };
+        thumb = {(float) x + 0.3f * (float) width, (float) (y + thumbStartPosition), 0.4f * (float) width,
+                 (float) thumbSize};
     else
-        thumb = { (float) (x + thumbStartPosition), (float) y + 0.3f * (float) height, (float) thumbSize,
-                  0.4f * (float) height };
+        thumb = {(float) (x + thumbStartPosition), (float) y + 0.3f * (float) height, (float) thumbSize,
+                 0.4f * (float) height};
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (isMouseOver ? 0x66 : 0x29)));
-    g.fillRoundedRectangle (thumb, juce::jmin (thumb.getWidth(), thumb.getHeight()) / 2.0f);
+    g.fillRoundedRectangle (thumb, juce::jmin (thumb.getWidth (), thumb.getHeight ()) / 2.0f);
 }
 
 void VYRLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                            bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
-    const float W = (float) button.getWidth(), H = (float) button.getHeight();
+    const float W = (float) button.getWidth (), H = (float) button.getHeight ();
 
     float corner;
-    const auto& prop = button.getProperties()["cornerRadius"];
-    if (! prop.isVoid())
+    const auto& prop = button.getProperties ()["cornerRadius"];
+    if (!prop.isVoid ())
         corner = (float) prop;
     else
         corner = H >= 46.0f ? H / 2.0f : R (W, H);
@@ -95,25 +101,25 @@ void VYRLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butt
                     ? juce::Rectangle<float> (1.5f, 1.5f, juce::jmax (W - 3.0f, 0.0f), juce::jmax (H - 3.0f, 0.0f))
                     : juce::Rectangle<float> (0.0f, 0.0f, W, H);
 
-    const auto base =
-        button.findColour (button.getToggleState() ? juce::TextButton::buttonOnColourId : juce::TextButton::buttonColourId);
+    const auto base = button.findColour (button.getToggleState () ? juce::TextButton::buttonOnColourId
+                                                                  : juce::TextButton::buttonColourId);
 
     auto fill = base;
     if (shouldDrawButtonAsHighlighted)
         fill = fill.brighter (0.12f);
     if (shouldDrawButtonAsDown)
         fill = fill.darker (0.1f);
-    if (! button.isEnabled())
+    if (!button.isEnabled ())
         fill = fill.withMultipliedSaturation (0.25f).withMultipliedBrightness (0.55f);
 
     g.setColour (fill);
     g.fillRoundedRectangle (area, corner);
 
-    if (base.getARGB() == 0xff2c2c2e || base.getARGB() == 0xff26262a)
+    if (base.getARGB () == 0xff2c2c2e || base.getARGB () == 0xff26262a)
     {
-        const juce::Rectangle<float> edge (area.getX() + 0.5f, area.getY() + 0.5f,
-                                           juce::jmax (area.getWidth() - 1.0f, 0.0f),
-                                           juce::jmax (area.getHeight() - 1.0f, 0.0f));
+        const juce::Rectangle<float> edge (area.getX () + 0.5f, area.getY () + 0.5f,
+                                           juce::jmax (area.getWidth () - 1.0f, 0.0f),
+                                           juce::jmax (area.getHeight () - 1.0f, 0.0f));
         g.setColour (juce::Colour (0xff2e2e34));
         g.drawRoundedRectangle (edge, corner, 1.0f);
     }
@@ -127,35 +133,35 @@ juce::Font VYRLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeigh
 
 void VYRLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    auto colour =
-        button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
-    if (! button.isEnabled())
+    auto colour = button.findColour (button.getToggleState () ? juce::TextButton::textColourOnId
+                                                              : juce::TextButton::textColourOffId);
+    if (!button.isEnabled ())
         colour = colour.withAlpha ((juce::uint8) 0x73);
 
-    const int W = button.getWidth(), H = button.getHeight();
+    const int W = button.getWidth (), H = button.getHeight ();
     const int m = juce::jlimit (1, 8, W / 8);
 
     auto f = getTextButtonFont (button, H);
     const int available = juce::jmax (W - 2 * m, 0);
-    const auto text = button.getButtonText();
+    const auto text = button.getButtonText ();
     const float textWidth = f.getStringWidthFloat (text);
     if (textWidth > (float) available && textWidth > 0.0f)
-        f.setHeight (juce::jlimit (0.1f, 10000.0f, juce::jmax ((float) available * f.getHeight() / textWidth, 8.0f)));
+        f.setHeight (juce::jlimit (0.1f, 10000.0f, juce::jmax ((float) available * f.getHeight () / textWidth, 8.0f)));
 
     g.setColour (colour);
     g.setFont (f);
     g.drawFittedText (text, m, 0, available, juce::jmax (H, 0), juce::Justification::centred, 1);
 }
 
-void VYRLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool shouldDrawButtonAsHighlighted,
-                                       bool)
+void VYRLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
+                                       bool shouldDrawButtonAsHighlighted, bool)
 {
-    const float H = (float) button.getHeight();
+    const float H = (float) button.getHeight ();
     const float T = juce::jmax (juce::jmin (H, 30.0f), 24.0f);
     const float r = T / 2.0f;
     const float L = T * 1.62f;
     const float y = H / 2.0f - r;
-    const bool on = button.getToggleState();
+    const bool on = button.getToggleState ();
 
     const juce::Rectangle<float> track (0.0f, y, L, T);
     g.setColour (juce::Colour (on ? 0xff30d158 : 0xff323238));
@@ -173,13 +179,13 @@ void VYRLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& bu
     g.setColour (juce::Colours::white);
     g.fillEllipse (x, y + 2.5f, K, K);
 
-    const auto text = button.getButtonText();
-    if (text.isNotEmpty())
+    const auto text = button.getButtonText ();
+    if (text.isNotEmpty ())
     {
         const int textX = (int) L + 12;
         g.setColour (button.findColour (juce::ToggleButton::textColourId));
         g.setFont (font (15.0f));
-        g.drawFittedText (text, textX, 0, juce::jmax (button.getWidth() - textX, 0), button.getHeight(),
+        g.drawFittedText (text, textX, 0, juce::jmax (button.getWidth () - textX, 0), button.getHeight (),
                           juce::Justification::centredLeft, 2);
     }
 }
@@ -192,7 +198,7 @@ void VYRLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int
 
 void VYRLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
-    if (! editor.hasKeyboardFocus (true))
+    if (!editor.hasKeyboardFocus (true))
         return;
     const float W = (float) width, H = (float) height;
     g.setColour (accent);
@@ -208,7 +214,10 @@ void VYRLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int 
     g.drawRoundedRectangle (outlineRect (W, H), 12.0f, 1.0f);
 }
 
-juce::Font VYRLookAndFeel::getPopupMenuFont() { return font (16.0f); }
+juce::Font VYRLookAndFeel::getPopupMenuFont ()
+{
+    return font (16.0f);
+}
 
 void VYRLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox&)
 {
@@ -228,29 +237,35 @@ void VYRLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, boo
     g.strokePath (arrows, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
-juce::Font VYRLookAndFeel::getComboBoxFont (juce::ComboBox&) { return font (15.0f); }
+juce::Font VYRLookAndFeel::getComboBoxFont (juce::ComboBox&)
+{
+    return font (15.0f);
+}
 
 void VYRLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
-    const int W = box.getWidth();
+    const int W = box.getWidth ();
     const int m = juce::jmin (W / 6, 12);
-    label.setBounds (m, 0, juce::jmax (W - m - 24, 10), box.getHeight());
+    label.setBounds (m, 0, juce::jmax (W - m - 24, 10), box.getHeight ());
     label.setFont (font (15.0f));
 }
 
 void VYRLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
-    if (label.isBeingEdited())
+    if (label.isBeingEdited ())
         return;
 
     g.setColour (label.findColour (juce::Label::textColourId));
     g.setFont (getLabelFont (label));
-    g.drawFittedText (label.getText(), 2, 0, juce::jmax (label.getWidth() - 4, 0), juce::jmax (label.getHeight(), 0),
-                      label.getJustificationType(), 2, label.getMinimumHorizontalScale());
+    g.drawFittedText (label.getText (), 2, 0, juce::jmax (label.getWidth () - 4, 0), juce::jmax (label.getHeight (), 0),
+                      label.getJustificationType (), 2, label.getMinimumHorizontalScale ());
 }
 
-juce::Font VYRLookAndFeel::getLabelFont (juce::Label& label) { return label.getFont(); }
+juce::Font VYRLookAndFeel::getLabelFont (juce::Label& label)
+{
+    return label.getFont ();
+}
 
 void VYRLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                        float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,

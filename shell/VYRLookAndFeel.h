@@ -7,15 +7,16 @@
 class VYRLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
-    VYRLookAndFeel();
+    VYRLookAndFeel ();
 
     static juce::Font font (float height);
     static juce::Font monoFont (float height);
     // min(min(width, height) * 0.35, limit)
     static float cornerRadius (float limit, float width, float height);
 
-    void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool isScrollbarVertical,
-                        int thumbStartPosition, int thumbSize, bool isMouseOver, bool isMouseDown) override;
+    void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height,
+                        bool isScrollbarVertical, int thumbStartPosition, int thumbSize, bool isMouseOver,
+                        bool isMouseDown) override;
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
@@ -29,10 +30,10 @@ public:
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
 
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
-    juce::Font getPopupMenuFont() override;
+    juce::Font getPopupMenuFont () override;
 
-    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
-                       int buttonW, int buttonH, juce::ComboBox&) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
+                       int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 

@@ -6,9 +6,9 @@
 class PanelActivity
 {
 public:
-    virtual ~PanelActivity() = default;
+    virtual ~PanelActivity () = default;
 
     // Stops the running measurement or playback, detaches the page's audio
     // callback or releases the engine's source and puts its start button back.
-    virtual void stopActivity() {}
+    virtual void stopActivity () {}
 };

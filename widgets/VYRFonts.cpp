@@ -4,13 +4,22 @@
 
 namespace vyrfonts
 {
-const char* sansFaceName() noexcept { return "NanumGothic"; }
-const char* monoFaceName() noexcept { return "NanumGothicCoding"; }
-
-void installDefaultFaces()
+const char* sansFaceName () noexcept
 {
-    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (sansFaceName());
+    return "NanumGothic";
+}
+const char* monoFaceName () noexcept
+{
+    return "NanumGothicCoding";
 }
 
-juce::Font chartFont (float height, int styleFlags) { return juce::Font (monoFaceName(), height, styleFlags); }
+void installDefaultFaces ()
+{
+    juce::LookAndFeel::getDefaultLookAndFeel ().setDefaultSansSerifTypefaceName (sansFaceName ());
+}
+
+juce::Font chartFont (float height, int styleFlags)
+{
+    return juce::Font (monoFaceName (), height, styleFlags);
+}
 } // namespace vyrfonts

@@ -19,11 +19,11 @@ void drawEmblem (juce::Graphics& g, float size, bool withName)
     const auto tile = juce::Rectangle<float> (0.0f, 0.0f, s, s).reduced (s * 0.04f);
     const float corner = s * 0.2f;
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff142540), tile.getX(), tile.getY(), night,
-                                             tile.getRight(), tile.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff142540), tile.getX (), tile.getY (), night,
+                                             tile.getRight (), tile.getBottom (), false));
     g.fillRoundedRectangle (tile, corner);
 
-    juce::ColourGradient accent (violet, tile.getX(), tile.getCentreY(), teal, tile.getRight(), tile.getCentreY(),
+    juce::ColourGradient accent (violet, tile.getX (), tile.getCentreY (), teal, tile.getRight (), tile.getCentreY (),
                                  false);
     g.setGradientFill (accent);
     g.drawRoundedRectangle (tile.reduced (s * 0.012f), corner, s * 0.018f);
@@ -38,7 +38,7 @@ void drawEmblem (juce::Graphics& g, float size, bool withName)
     cone.lineTo (cx + s * 0.06f, cy + s * 0.15f);
     cone.lineTo (cx - s * 0.04f, cy + s * 0.06f);
     cone.lineTo (cx - s * 0.10f, cy + s * 0.06f);
-    cone.closeSubPath();
+    cone.closeSubPath ();
     g.setGradientFill (accent);
     g.fillPath (cone);
 
@@ -50,8 +50,8 @@ void drawEmblem (juce::Graphics& g, float size, bool withName)
         arc.addCentredArc (cx + s * 0.06f, cy, r, r, 0.0f, juce::MathConstants<float>::pi * 0.30f,
                            juce::MathConstants<float>::pi * 0.70f, true);
         g.setColour (teal.interpolatedWith (violet, (float) i / 3.0f).withAlpha (1.0f - 0.22f * (float) i));
-        g.strokePath (arc, juce::PathStrokeType (s * 0.028f, juce::PathStrokeType::curved,
-                                                 juce::PathStrokeType::rounded));
+        g.strokePath (arc,
+                      juce::PathStrokeType (s * 0.028f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
     // A rising sweep along the bottom of the emblem.
@@ -71,7 +71,8 @@ void drawEmblem (juce::Graphics& g, float size, bool withName)
             sweep.lineTo (x, y);
     }
     g.setGradientFill (accent);
-    g.strokePath (sweep, juce::PathStrokeType (s * 0.012f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (sweep,
+                  juce::PathStrokeType (s * 0.012f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
     if (withName)
     {
@@ -83,10 +84,10 @@ void drawEmblem (juce::Graphics& g, float size, bool withName)
 
 bool writePng (const juce::Image& image, const juce::File& file)
 {
-    file.deleteFile();
+    file.deleteFile ();
     juce::FileOutputStream out (file);
     juce::PNGImageFormat png;
-    return out.openedOk() && png.writeImageToStream (image, out);
+    return out.openedOk () && png.writeImageToStream (image, out);
 }
 
 juce::Image render (int size, bool withName)
@@ -106,10 +107,10 @@ int main (int argc, char** argv)
         return 2;
     }
     juce::ScopedJuceInitialiser_GUI init;
-    const juce::File dir (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    const juce::File dir (juce::File::getCurrentWorkingDirectory ().getChildFile (argv[1]));
     bool ok = writePng (render (1024, true), dir.getChildFile ("splash_logo.png"));
     ok = writePng (render (256, true), dir.getChildFile ("product.png")) && ok;
     ok = writePng (render (256, false), dir.getChildFile ("app_icon.png")) && ok;
-    std::cout << (ok ? "written to " : "failed: ") << dir.getFullPathName() << "\n";
+    std::cout << (ok ? "written to " : "failed: ") << dir.getFullPathName () << "\n";
     return ok ? 0 : 1;
 }

@@ -15,7 +15,7 @@ TEST (SpeakerChannel, BothFlatTablesDifferOnlyInFourWooferColours)
         if (SPEAKER_CHANNELS[(size_t) i].colour != LEVEL_MATCH_SPEAKER_CHANNELS[(size_t) i].colour)
             differing.insert (i + 1);
     }
-    EXPECT_EQ (differing, (std::set<int> { 6, 10, 13, 16 }));
+    EXPECT_EQ (differing, (std::set<int>{6, 10, 13, 16}));
     EXPECT_EQ (SPEAKER_CHANNELS[0].id, "ce_tw");
     EXPECT_EQ (SPEAKER_CHANNELS[18].id, "sub_r");
     EXPECT_EQ (findSpeakerChannel (SPEAKER_CHANNELS, "fl_wf")->colour, juce::Colour (0xff3b6fe0));
@@ -25,15 +25,15 @@ TEST (SpeakerChannel, BothFlatTablesDifferOnlyInFourWooferColours)
 
 TEST (SpeakerChannel, GroupsHoldEveryIdOnce)
 {
-    const auto& groups = getChannelGroups();
-    ASSERT_EQ (groups.size(), 6u);
-    const size_t sizes[] = { 4, 2, 4, 3, 3, 3 };
-    const char* titles[] = { "Front Left", "Center (Dash)", "Front Right", "Rear Left", "Subwoofer", "Rear Right" };
+    const auto& groups = getChannelGroups ();
+    ASSERT_EQ (groups.size (), 6u);
+    const size_t sizes[] = {4, 2, 4, 3, 3, 3};
+    const char* titles[] = {"Front Left", "Center (Dash)", "Front Right", "Rear Left", "Subwoofer", "Rear Right"};
     std::set<juce::String> ids;
-    for (size_t g = 0; g < groups.size(); ++g)
+    for (size_t g = 0; g < groups.size (); ++g)
     {
         EXPECT_EQ (groups[g].title, titles[g]);
-        EXPECT_EQ (groups[g].channels.size(), sizes[g]);
+        EXPECT_EQ (groups[g].channels.size (), sizes[g]);
         for (auto& ch : groups[g].channels)
             EXPECT_TRUE (ids.insert (ch.id).second) << ch.id;
     }
@@ -49,17 +49,17 @@ TEST (SpeakerChannel, GroupsBuiltOnceAndLoopbackIdIsNoChannel)
 {
     const std::vector<SpeakerChannelGroup>* a = nullptr;
     const std::vector<SpeakerChannelGroup>* b = nullptr;
-    std::thread t1 ([&] { a = &getChannelGroups(); });
-    std::thread t2 ([&] { b = &getChannelGroups(); });
-    t1.join();
-    t2.join();
+    std::thread t1 ([&] { a = &getChannelGroups (); });
+    std::thread t2 ([&] { b = &getChannelGroups (); });
+    t1.join ();
+    t2.join ();
     EXPECT_EQ (a, b);
-    EXPECT_EQ (a, &getChannelGroups());
+    EXPECT_EQ (a, &getChannelGroups ());
 
     EXPECT_EQ (LOOPBACK_CAL_ID, "__loopback_cal__");
     EXPECT_EQ (findSpeakerChannel (SPEAKER_CHANNELS, LOOPBACK_CAL_ID), nullptr);
     EXPECT_EQ (findSpeakerChannel (LEVEL_MATCH_SPEAKER_CHANNELS, LOOPBACK_CAL_ID), nullptr);
-    for (auto& g : getChannelGroups())
+    for (auto& g : getChannelGroups ())
         for (auto& ch : g.channels)
             EXPECT_NE (ch.id, LOOPBACK_CAL_ID);
 }

@@ -11,22 +11,22 @@ juce::Array<int> glyphsOf (const juce::Font& font, const juce::String& text)
 {
     juce::Array<int> glyphs;
     juce::Array<float> offsets;
-    font.getTypefacePtr()->getGlyphPositions (text, glyphs, offsets);
+    font.getTypefacePtr ()->getGlyphPositions (text, glyphs, offsets);
     return glyphs;
 }
 } // namespace
 
 TEST (Fonts, DefaultFaceDrawsHangul)
 {
-    vyrfonts::installDefaultFaces();
+    vyrfonts::installDefaultFaces ();
     const auto korean = juce::String::fromUTF8 ("채널선택필요준비중");
 
-    for (const auto& font : { juce::Font (15.0f), juce::Font (13.0f, juce::Font::bold), vyrfonts::chartFont (12.0f) })
+    for (const auto& font : {juce::Font (15.0f), juce::Font (13.0f, juce::Font::bold), vyrfonts::chartFont (12.0f)})
     {
-        EXPECT_TRUE (font.getTypefacePtr()->getName().startsWith ("NanumGothic"))
-            << font.getTypefacePtr()->getName();
+        EXPECT_TRUE (font.getTypefacePtr ()->getName ().startsWith ("NanumGothic"))
+            << font.getTypefacePtr ()->getName ();
         const auto glyphs = glyphsOf (font, korean);
-        ASSERT_EQ (glyphs.size(), korean.length());
+        ASSERT_EQ (glyphs.size (), korean.length ());
         for (int g : glyphs)
             EXPECT_GT (g, 0);
     }
@@ -44,5 +44,5 @@ TEST (Fonts, DefaultFaceDrawsHangul)
         g.setFont (juce::Font (20.0f));
         g.drawText (juce::String::fromUTF8 ("준비 중"), 0, 0, 200, 40, juce::Justification::centred);
     }
-    EXPECT_GT (testgui::countInk (img, img.getBounds(), juce::Colours::black), 80);
+    EXPECT_GT (testgui::countInk (img, img.getBounds (), juce::Colours::black), 80);
 }

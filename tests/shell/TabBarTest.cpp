@@ -7,9 +7,9 @@ namespace
 {
 void click (TabBar& bar, int x, int y)
 {
-    const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { (float) x, (float) y },
+    const juce::MouseEvent e (juce::Desktop::getInstance ().getMainMouseSource (), {(float) x, (float) y},
                               juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &bar, &bar,
-                              juce::Time::getCurrentTime(), { (float) x, (float) y }, juce::Time::getCurrentTime(), 1,
+                              juce::Time::getCurrentTime (), {(float) x, (float) y}, juce::Time::getCurrentTime (), 1,
                               false);
     bar.mouseDown (e);
 }
@@ -24,19 +24,19 @@ TEST (TabBar, ClickMarksFirstThenAsksForTheStagesFirstPage)
     bar.onTabClicked = [&] (const juce::String& id)
     {
         asked.add (id);
-        markWhenAsked = bar.getCurrentTab();
+        markWhenAsked = bar.getCurrentTab ();
     };
     click (bar, 2 * 196 + 10, 30);
     EXPECT_EQ (asked, juce::StringArray ("sweep"));
     EXPECT_EQ (markWhenAsked, 2);
 
-    const char* firstPages[] = { "device", "soundmeter", "sweep", "rta", "thd", "session" };
+    const char* firstPages[] = {"device", "soundmeter", "sweep", "rta", "thd", "session"};
     for (int i = 0; i < 6; ++i)
     {
-        asked.clear();
+        asked.clear ();
         click (bar, i * 196 + 100, 60);
         EXPECT_EQ (asked, juce::StringArray (firstPages[i]));
-        EXPECT_EQ (bar.getCurrentTab(), i);
+        EXPECT_EQ (bar.getCurrentTab (), i);
     }
 }
 
@@ -51,7 +51,7 @@ TEST (TabBar, ClickRightOfTheLastTabHitsNothing)
     EXPECT_EQ (bar.tabAt (10, 68), -1);
     click (bar, 998, 10);
     EXPECT_EQ (calls, 0);
-    EXPECT_EQ (bar.getCurrentTab(), 0);
+    EXPECT_EQ (bar.getCurrentTab (), 0);
 }
 
 TEST (TabBar, SetCurrentPanelByPageGroup)
@@ -62,13 +62,13 @@ TEST (TabBar, SetCurrentPanelByPageGroup)
         const char* id;
         int tab;
     };
-    const Case cases[] = { { "reflevel", 0 }, { "lr_level", 1 }, { "scope", 2 },     { "acoustics", 3 },
-                           { "impedance", 4 }, { "manual", 5 },  { "channel_target", 5 }, { "nope", 5 },
-                           { "xover", 0 },    { "channel_target", 0 } };
+    const Case cases[] = {{"reflevel", 0},  {"lr_level", 1},      {"scope", 2},          {"acoustics", 3},
+                          {"impedance", 4}, {"manual", 5},        {"channel_target", 5}, {"nope", 5},
+                          {"xover", 0},     {"channel_target", 0}};
     for (auto c : cases)
     {
         bar.setCurrentPanel (c.id);
-        EXPECT_EQ (bar.getCurrentTab(), c.tab) << c.id;
+        EXPECT_EQ (bar.getCurrentTab (), c.tab) << c.id;
     }
 }
 
@@ -82,16 +82,15 @@ TEST (TabBar, PaintsMarkedTabInItsColourAndHoverClears)
     VYR_EXPECT_COLOUR (img.getPixelAt (480, 25), juce::Colour (0xffff9f0a), 2);
     VYR_EXPECT_COLOUR (img.getPixelAt (90, 25), juce::Colour (0xff323238), 2);
     // Marked tab's inner fill: the colour at alpha 0x24 over the strip.
-    VYR_EXPECT_COLOUR (img.getPixelAt (410, 50),
-                       juce::Colour (0xff1c1c1e).overlaidWith (juce::Colour (0x24ff9f0a)), 2);
+    VYR_EXPECT_COLOUR (img.getPixelAt (410, 50), juce::Colour (0xff1c1c1e).overlaidWith (juce::Colour (0x24ff9f0a)), 2);
 
-    const juce::MouseEvent move (juce::Desktop::getInstance().getMainMouseSource(), { 600.0f, 30.0f }, {}, 1.0f, 0.0f,
-                                 0.0f, 0.0f, 0.0f, &bar, &bar, juce::Time::getCurrentTime(), { 600.0f, 30.0f },
-                                 juce::Time::getCurrentTime(), 0, false);
+    const juce::MouseEvent move (juce::Desktop::getInstance ().getMainMouseSource (), {600.0f, 30.0f}, {}, 1.0f, 0.0f,
+                                 0.0f, 0.0f, 0.0f, &bar, &bar, juce::Time::getCurrentTime (), {600.0f, 30.0f},
+                                 juce::Time::getCurrentTime (), 0, false);
     bar.mouseMove (move);
-    EXPECT_EQ (bar.getHoverTab(), 3);
+    EXPECT_EQ (bar.getHoverTab (), 3);
     bar.mouseExit (move);
-    EXPECT_EQ (bar.getHoverTab(), -1);
+    EXPECT_EQ (bar.getHoverTab (), -1);
 }
 
 TEST (TabBar, ShortStripStillDrawsCircles)

@@ -1,5 +1,5 @@
-#include "shell/MainComponent.h"
 #include "shell/VYRApplication.h"
+#include "shell/MainComponent.h"
 #include "support/Gui.h"
 
 #include <gtest/gtest.h>
@@ -7,46 +7,46 @@
 TEST (VYRApplication, NamesAndInstancePolicy)
 {
     VYRApplication app;
-    EXPECT_EQ (app.getApplicationName(), "VYR - Quorvane");
-    EXPECT_EQ (app.getApplicationVersion(), "0.4.2");
-    EXPECT_FALSE (app.moreThanOneInstanceAllowed());
-    app.shutdown(); // nothing opened yet: nothing to delete
+    EXPECT_EQ (app.getApplicationName (), "VYR - Quorvane");
+    EXPECT_EQ (app.getApplicationVersion (), "0.4.2");
+    EXPECT_FALSE (app.moreThanOneInstanceAllowed ());
+    app.shutdown (); // nothing opened yet: nothing to delete
 }
 
 TEST (VYRApplication, SplashThenMainWindowInManualMode)
 {
     VYRApplication app;
     app.initialise ({});
-    auto* splash = app.getSplash();
+    auto* splash = app.getSplash ();
     ASSERT_NE (splash, nullptr);
-    EXPECT_EQ (app.getMainWindow(), nullptr);
+    EXPECT_EQ (app.getMainWindow (), nullptr);
 
     for (int i = 0; i < SplashScreen::endTicks; ++i)
-        splash->timerCallback();
+        splash->timerCallback ();
 
-    EXPECT_EQ (app.getSplash(), nullptr);
-    auto* window = app.getMainWindow();
+    EXPECT_EQ (app.getSplash (), nullptr);
+    auto* window = app.getMainWindow ();
     ASSERT_NE (window, nullptr);
-    EXPECT_EQ (window->getName(), "VYR - Quorvane");
-    auto* content = dynamic_cast<MainComponent*> (window->getContentComponent());
+    EXPECT_EQ (window->getName (), "VYR - Quorvane");
+    auto* content = dynamic_cast<MainComponent*> (window->getContentComponent ());
     ASSERT_NE (content, nullptr);
     EXPECT_EQ (content->currentPanelId, "device");
     testgui::pump (50);
     EXPECT_FALSE (content->autoActive);
 
-    app.shutdown();
-    EXPECT_EQ (app.getMainWindow(), nullptr);
+    app.shutdown ();
+    EXPECT_EQ (app.getMainWindow (), nullptr);
 }
 
 TEST (VYRApplication, ShutdownDuringTheSplashLeavesNoWindow)
 {
     VYRApplication app;
     app.initialise ({});
-    juce::Component::SafePointer<SplashScreen> splash (app.getSplash());
-    ASSERT_NE (splash.getComponent(), nullptr);
-    app.shutdown();
-    EXPECT_EQ (splash.getComponent(), nullptr);
-    EXPECT_EQ (app.getMainWindow(), nullptr);
+    juce::Component::SafePointer<SplashScreen> splash (app.getSplash ());
+    ASSERT_NE (splash.getComponent (), nullptr);
+    app.shutdown ();
+    EXPECT_EQ (splash.getComponent (), nullptr);
+    EXPECT_EQ (app.getMainWindow (), nullptr);
     testgui::pump (100);
-    EXPECT_EQ (app.getMainWindow(), nullptr);
+    EXPECT_EQ (app.getMainWindow (), nullptr);
 }

@@ -12,8 +12,7 @@ struct LafTest : ::testing::Test
 {
     VYRLookAndFeel laf;
 
-    template <typename C>
-    juce::Image show (C& c, int w, int h)
+    template <typename C> juce::Image show (C& c, int w, int h)
     {
         c.setLookAndFeel (&laf);
         c.setBounds (0, 0, w, h);
@@ -30,7 +29,7 @@ TEST_F (LafTest, CornerRadiusAndButtonFontFollowTheSize)
     {
         float w, h, corner;
     };
-    for (auto c : { Case { 120, 30, 10.5f }, Case { 20, 30, 7.0f }, Case { 200, 46, 12.0f }, Case { 200, 33, 11.55f } })
+    for (auto c : {Case{120, 30, 10.5f}, Case{20, 30, 7.0f}, Case{200, 46, 12.0f}, Case{200, 33, 11.55f}})
         EXPECT_FLOAT_EQ (VYRLookAndFeel::cornerRadius (12.0f, c.w, c.h), c.corner) << c.w << "x" << c.h;
 
     juce::TextButton b;
@@ -39,12 +38,12 @@ TEST_F (LafTest, CornerRadiusAndButtonFontFollowTheSize)
         int h;
         float size;
     };
-    for (auto c : { FontCase { 46, 17.0f }, FontCase { 60, 17.0f }, FontCase { 45, 15.0f }, FontCase { 34, 15.0f },
-                    FontCase { 33, 13.0f }, FontCase { 20, 13.0f } })
+    for (auto c : {FontCase{46, 17.0f}, FontCase{60, 17.0f}, FontCase{45, 15.0f}, FontCase{34, 15.0f},
+                   FontCase{33, 13.0f}, FontCase{20, 13.0f}})
     {
         const auto f = laf.getTextButtonFont (b, c.h);
-        EXPECT_FLOAT_EQ (f.getHeight(), c.size) << "height " << c.h;
-        EXPECT_TRUE (f.isBold());
+        EXPECT_FLOAT_EQ (f.getHeight (), c.size) << "height " << c.h;
+        EXPECT_TRUE (f.isBold ());
     }
 }
 
@@ -70,15 +69,15 @@ TEST_F (LafTest, DarkButtonHasOutlineAccentButtonHasNone)
 TEST_F (LafTest, CornerRadiusPropertyWinsAndTallButtonsArePills)
 {
     juce::TextButton square ("S");
-    square.getProperties().set ("cornerRadius", 4);
+    square.getProperties ().set ("cornerRadius", 4);
     // With corner 4 the pixel at (2, 2) is inside the fill; with the computed 10.5 it is not.
-    EXPECT_EQ (show (square, 120, 30).getPixelAt (2, 2).getAlpha(), 255);
+    EXPECT_EQ (show (square, 120, 30).getPixelAt (2, 2).getAlpha (), 255);
     juce::TextButton round ("R");
-    EXPECT_LT (show (round, 120, 30).getPixelAt (2, 2).getAlpha(), 40);
+    EXPECT_LT (show (round, 120, 30).getPixelAt (2, 2).getAlpha (), 40);
 
     juce::TextButton tall ("T");
     auto img = show (tall, 200, 50); // corner 25: (6, 6) lies outside the rounded end
-    EXPECT_LT (img.getPixelAt (6, 6).getAlpha(), 40);
+    EXPECT_LT (img.getPixelAt (6, 6).getAlpha (), 40);
     VYR_EXPECT_COLOUR (img.getPixelAt (30, 25), controlFill, 1);
 }
 
@@ -119,8 +118,8 @@ TEST_F (LafTest, DisabledButtonTextIsFaded)
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 200; ++x)
         {
-            maxEnabled = juce::jmax (maxEnabled, (int) enabled.getPixelAt (x, y).getAlpha());
-            maxDisabled = juce::jmax (maxDisabled, (int) disabled.getPixelAt (x, y).getAlpha());
+            maxEnabled = juce::jmax (maxEnabled, (int) enabled.getPixelAt (x, y).getAlpha ());
+            maxDisabled = juce::jmax (maxDisabled, (int) disabled.getPixelAt (x, y).getAlpha ());
         }
     EXPECT_EQ (maxEnabled, 255);
     EXPECT_NEAR (maxDisabled, 0x73, 2);
@@ -137,7 +136,7 @@ TEST_F (LafTest, ToggleIsASwitch)
     auto on = show (t, 200, 40); // knob at x 21.1
     VYR_EXPECT_COLOUR (on.getPixelAt (6, 20), juce::Colour (0xff30d158), 1);
     VYR_EXPECT_COLOUR (on.getPixelAt (34, 19), juce::Colours::white, 1);
-    EXPECT_EQ (on.getPixelAt (52, 20).getAlpha(), 0); // right of the 48.6-wide track
+    EXPECT_EQ (on.getPixelAt (52, 20).getAlpha (), 0); // right of the 48.6-wide track
 
     // A 20-pixel row still gets the 24-pixel track, centred and overflowing.
     juce::ToggleButton small;
@@ -153,8 +152,8 @@ TEST_F (LafTest, ComboBoxFillAndArrows)
     auto img = show (box, 160, 30);
     VYR_EXPECT_COLOUR (img.getPixelAt (100, 26), controlFill, 1);
     // Apex of the upper chevron at (W - 18, H / 2 - 6).
-    EXPECT_GT ((int) img.getPixelAt (142, 9).getRed(), 0x60);
-    EXPECT_GT ((int) img.getPixelAt (142, 21).getRed(), 0x60);
+    EXPECT_GT ((int) img.getPixelAt (142, 9).getRed (), 0x60);
+    EXPECT_GT ((int) img.getPixelAt (142, 21).getRed (), 0x60);
 }
 
 TEST_F (LafTest, HorizontalSliderTrackValueAndThumb)
@@ -176,17 +175,17 @@ TEST_F (LafTest, ScrollbarDrawsOnlyAFaintThumb)
     bar.setCurrentRange (0.0, 100.0);
     auto img = show (bar, 12, 200);
     const auto thumb = img.getPixelAt (6, 8);
-    EXPECT_NEAR ((int) thumb.getAlpha(), 0x29, 2);
-    EXPECT_EQ (thumb.getRed(), 255);
-    EXPECT_EQ (img.getPixelAt (1, 8).getAlpha(), 0); // left of the 0.3 W inset
-    EXPECT_EQ (img.getPixelAt (6, 190).getAlpha(), 0); // background stays transparent
+    EXPECT_NEAR ((int) thumb.getAlpha (), 0x29, 2);
+    EXPECT_EQ (thumb.getRed (), 255);
+    EXPECT_EQ (img.getPixelAt (1, 8).getAlpha (), 0);   // left of the 0.3 W inset
+    EXPECT_EQ (img.getPixelAt (6, 190).getAlpha (), 0); // background stays transparent
 
     juce::Image hover (juce::Image::ARGB, 12, 200, true);
     {
         juce::Graphics g (hover);
         laf.drawScrollbar (g, bar, 0, 0, 12, 200, true, 0, 40, true, false);
     }
-    EXPECT_NEAR ((int) hover.getPixelAt (6, 20).getAlpha(), 0x66, 2);
+    EXPECT_NEAR ((int) hover.getPixelAt (6, 20).getAlpha (), 0x66, 2);
 }
 
 TEST_F (LafTest, TextEditorOutlineOnlyWithFocus)
@@ -197,7 +196,7 @@ TEST_F (LafTest, TextEditorOutlineOnlyWithFocus)
         juce::Graphics g (img);
         laf.drawTextEditorOutline (g, 200, 30, ed);
     }
-    EXPECT_EQ (img.getPixelAt (100, 0).getAlpha(), 0);
+    EXPECT_EQ (img.getPixelAt (100, 0).getAlpha (), 0);
     juce::Image fill (juce::Image::ARGB, 200, 30, true);
     {
         juce::Graphics g (fill);

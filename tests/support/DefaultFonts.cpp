@@ -10,8 +10,8 @@ namespace
 class DefaultFonts : public ::testing::Environment
 {
 public:
-    void SetUp() override { vyrfonts::installDefaultFaces(); }
+    void SetUp () override { vyrfonts::installDefaultFaces (); }
 };
 
-[[maybe_unused]] auto* const registered = ::testing::AddGlobalTestEnvironment (new DefaultFonts());
+[[maybe_unused]] auto* const registered = ::testing::AddGlobalTestEnvironment (new DefaultFonts ());
 } // namespace

@@ -29,5 +29,5 @@ int countInk (const juce::Image& image, juce::Rectangle<int> area, juce::Colour 
 } // namespace testgui
 
 #define VYR_EXPECT_COLOUR(actual, expected, tol)                                                                       \
-    EXPECT_TRUE (testgui::near ((actual), (expected), (tol)))                                                         \
+    EXPECT_TRUE (testgui::near ((actual), (expected), (tol)))                                                          \
         << "got " << (actual).toDisplayString (true) << " expected " << (expected).toDisplayString (true)

@@ -12,12 +12,15 @@ namespace
 using ErrorHandler = int (*) (void*, void*);
 using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
 
-int ignoreXError (void*, void*) { return 0; }
+int ignoreXError (void*, void*)
+{
+    return 0;
+}
 
 class XErrorTolerance : public ::testing::Environment
 {
 public:
-    void SetUp() override
+    void SetUp () override
     {
         if (void* lib = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
             if (auto set = reinterpret_cast<SetErrorHandler> (::dlsym (lib, "XSetErrorHandler")))
@@ -25,5 +28,5 @@ public:
     }
 };
 
-[[maybe_unused]] auto* const registered = ::testing::AddGlobalTestEnvironment (new XErrorTolerance());
+[[maybe_unused]] auto* const registered = ::testing::AddGlobalTestEnvironment (new XErrorTolerance ());
 } // namespace
