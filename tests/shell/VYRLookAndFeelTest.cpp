@@ -213,3 +213,42 @@ TEST_F (LafTest, SchemeColours)
     EXPECT_EQ (laf.findColour (juce::PopupMenu::highlightedBackgroundColourId), juce::Colour (0x400a84ff));
     EXPECT_EQ (laf.findColour (juce::ListBox::backgroundColourId), juce::Colour (0xff2c2c2e));
 }
+
+TEST_F (LafTest, RotarySliderArcsAndThumb)
+{
+    juce::Slider s (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    s.setRange (0.0, 1.0);
+    s.setRotaryParameters (juce::MathConstants<float>::pi * 1.2f, juce::MathConstants<float>::pi * 2.8f, true);
+    s.setValue (0.0, juce::dontSendNotification);
+    auto low = show (s, 100, 100); // centre (50, 50), radius 40
+    VYR_EXPECT_COLOUR (low.getPixelAt (50, 10), juce::Colour (0xff2c2c2e), 2);
+    VYR_EXPECT_COLOUR (low.getPixelAt (26, 82), juce::Colours::white, 2); // thumb at the start angle
+
+    s.setValue (1.0, juce::dontSendNotification);
+    auto high = show (s, 100, 100);
+    VYR_EXPECT_COLOUR (high.getPixelAt (50, 10), accent, 2);
+}
+
+TEST_F (LafTest, PopupMenuBackgroundAndFonts)
+{
+    juce::Image img (juce::Image::ARGB, 200, 100, true);
+    {
+        juce::Graphics g (img);
+        laf.drawPopupMenuBackground (g, 200, 100);
+    }
+    VYR_EXPECT_COLOUR (img.getPixelAt (100, 50), juce::Colour (0xff1c1c1e), 1);
+    EXPECT_EQ (img.getPixelAt (1, 1).getAlpha(), 0); // corner 12
+    VYR_EXPECT_COLOUR (img.getPixelAt (100, 0), juce::Colour (0xff38383a), 2);
+
+    EXPECT_FLOAT_EQ (laf.getPopupMenuFont().getHeight(), 16.0f);
+    juce::ComboBox box;
+    EXPECT_FLOAT_EQ (laf.getComboBoxFont (box).getHeight(), 15.0f);
+    juce::Label label;
+    label.setFont (juce::Font (21.0f));
+    EXPECT_FLOAT_EQ (laf.getLabelFont (label).getHeight(), 21.0f);
+
+    box.setSize (160, 30);
+    juce::Label text;
+    laf.positionComboBoxText (box, text);
+    EXPECT_EQ (text.getBounds(), juce::Rectangle<int> (12, 0, 124, 30));
+}
