@@ -175,6 +175,45 @@ TEST (AudioEngineDirect, GraphicEqLiftsTheOutputButNotThePlayedSpectrum)
     EXPECT_NEAR (diff / 41.0, 6.0, 0.3);
 }
 
+TEST (AudioEngineDirect, OutputDoesNotDependOnTheBlockSize)
+{
+    // The same seeded noise through the graphic EQ and the preview filters, cut into blocks of
+    // 1, 7, 64, 4095 and 8192 samples, must come out sample for sample the same.
+    const int total = 12000; // below the spectrum size, so no spectrum is computed per block
+    std::vector<float> reference;
+    for (int blockSize : { 8192, 1, 7, 64, 4095 })
+    {
+        SCOPED_TRACE (blockSize);
+        AudioEngine::seedNoise (77);
+        AudioEngine engine;
+        std::array<float, 31> gains {};
+        gains[5] = 4.0f;
+        gains[17] = -6.0f;
+        gains[28] = 3.0f;
+        engine.setGraphicEQ (gains.data());
+        engine.setOutputFilters (100.0f, 24, 0, 8000.0f, 48, 1, { { 2500.0f, 5.0f, 3.0f } });
+        engine.graphicEqOn = true;
+        engine.filtersOn = true;
+        engine.outputGain = 0.7f;
+        ASSERT_TRUE (engine.startEngineSource (1));
+
+        std::vector<float> out;
+        const std::vector<float> silence ((size_t) blockSize, 0.0f);
+        DirectBlock block;
+        for (int done = 0; done < total; done += blockSize)
+        {
+            const int n = std::min (blockSize, total - done);
+            block.run (engine, { silence.data() }, 2, n);
+            out.insert (out.end(), block.outputs[0].begin(), block.outputs[0].end());
+        }
+        if (reference.empty())
+            reference = out;
+        else
+            ASSERT_EQ (out, reference);
+    }
+    EXPECT_GT (testsig::rms (reference), 0.01);
+}
+
 //==============================================================================
 // End to end: the real engine on the simulated car, its clock stepped by the test.
 #include "engine/ChannelTarget.h"

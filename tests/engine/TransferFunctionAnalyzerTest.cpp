@@ -394,3 +394,76 @@ TEST (TransferFunctionAnalyzer, DefaultResultBeforeAnyPublication)
     EXPECT_FLOAT_EQ (s.postMs, 150.0f);
     EXPECT_EQ (s.window, 0);
 }
+
+TEST (TransferFunctionAnalyzer, ResetDuringARunPublishesOnlyTheNewRun)
+{
+    auto analyzer = createTransferFunctionAnalyzer();
+    auto settings = engineSettings();
+    settings.fftOrder = 12;
+    settings.minFrames = 2;
+    analyzer->setSettings (settings);
+    analyzer->enabled = true;
+    const auto x = testsig::pinkNoise (1 << 16, 8);
+    const auto early = circularDelay (x, 100, 1.0f);
+    const auto late = circularDelay (x, 300, 1.0f);
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE (round);
+        ASSERT_TRUE (pushUntilResult (*analyzer, x, early, 512, 1 << 20, std::chrono::seconds (10)));
+        // Keep the worker busy while the reset arrives.
+        for (int i = 0; i < 20; ++i)
+            analyzer->pushSamples (x.data() + i * 512, early.data() + i * 512, 512);
+        analyzer->reset();
+        ASSERT_TRUE (pushUntilResult (*analyzer, x, late, 512, 1 << 20, std::chrono::seconds (10)));
+        TransferFunctionResult r;
+        analyzer->getResult (r);
+        EXPECT_NEAR (r.delayMs, 300 * 1000.0 / fs, 1e-4);
+        analyzer->reset();
+    }
+}
+
+TEST (TransferFunctionAnalyzer, SettingsChangedWhileRunningArriveAsOneSet)
+{
+    // A page rewrites the settings while the worker runs (the sound meter does every 66 ms):
+    // every published result is built from one of the two sets, never a mixture.
+    auto analyzer = createTransferFunctionAnalyzer();
+    TransferFunctionSettings small = engineSettings(), large = engineSettings();
+    small.fftOrder = 11;
+    small.minFrames = 1;
+    small.postMs = 10.0f;
+    large.fftOrder = 12;
+    large.minFrames = 1;
+    large.postMs = 20.0f;
+    analyzer->setSettings (small);
+    analyzer->enabled = true;
+    const auto x = testsig::pinkNoise (1 << 16, 12);
+    const auto y = circularDelay (x, 50, 0.5f);
+    int position = 0, results = 0;
+    std::vector<float> a (256), b (256);
+    for (int i = 0; i < 3000 && results < 40; ++i)
+    {
+        analyzer->setSettings (i % 2 == 0 ? small : large);
+        for (int k = 0; k < 256; ++k)
+        {
+            a[(size_t) k] = x[(size_t) position];
+            b[(size_t) k] = y[(size_t) position];
+            position = (position + 1) % (int) x.size();
+        }
+        analyzer->pushSamples (a.data(), b.data(), 256);
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
+        if (analyzer->resultReady.load())
+        {
+            TransferFunctionResult r;
+            analyzer->getResult (r);
+            ++results;
+            const bool isSmall = r.magnitudeDb.size() == 1025;
+            const bool isLarge = r.magnitudeDb.size() == 2049;
+            ASSERT_TRUE (isSmall || isLarge) << r.magnitudeDb.size();
+            // The cut ends post samples after the peak (10 ms or 20 ms), capped by the frame.
+            const int post = (int) r.impulse.size() - (int) r.peakIndex;
+            EXPECT_EQ (post, isSmall ? 480 : 960);
+            EXPECT_NEAR (r.delayMs, 50 * 1000.0 / fs, 1e-4);
+        }
+    }
+    EXPECT_GE (results, 10);
+}
