@@ -54,8 +54,9 @@ void SweepPlayer::stop ()
 {
     running.exchange (false);
     playing.exchange (false);
-    playPosition = 0;
+    // Detaching waits for a callback in progress, so the play position is no longer in use below.
     manager.removeAudioCallback (this);
+    playPosition = 0;
 }
 
 std::vector<float> SweepPlayer::copyCapture (int channel) const
