@@ -14,39 +14,40 @@ static void BM_AudioEngineCallback (benchmark::State& state)
     constexpr int blockSize = 512;
     AudioEngine engine; // no device: the callback is driven directly, as a device thread would
 
-    std::array<float, 31> gains {};
-    for (size_t i = 0; i < gains.size(); ++i)
+    std::array<float, 31> gains{};
+    for (size_t i = 0; i < gains.size (); ++i)
         gains[i] = (i % 3 == 0) ? 3.0f : -2.0f;
-    engine.setGraphicEQ (gains.data());
-    engine.setOutputFilters (80.0f, 24, 0, 5000.0f, 48, 1, { { 250.0f, -4.0f, 2.0f }, { 3000.0f, 3.0f, 1.0f } });
+    engine.setGraphicEQ (gains.data ());
+    engine.setOutputFilters (80.0f, 24, 0, 5000.0f, 48, 1, {{250.0f, -4.0f, 2.0f}, {3000.0f, 3.0f, 1.0f}});
     engine.graphicEqOn = true;
     engine.filtersOn = true;
     engine.outputGain = 0.5f;
-    engine.acquireLiveAnalyzer();
+    engine.acquireLiveAnalyzer ();
     engine.startEngineSource (1);
 
     const auto mic = testsig::pinkNoise (blockSize * 64, 7);
     std::vector<float> out0 (blockSize), out1 (blockSize);
-    float* outputs[] = { out0.data(), out1.data() };
-    juce::AudioIODeviceCallbackContext context {};
+    float* outputs[] = {out0.data (), out1.data ()};
+    juce::AudioIODeviceCallbackContext context{};
 
     // Fill both spectrum rings so every block computes its spectra, as in steady running.
     int block = 0;
-    auto runBlock = [&] {
-        const float* in = mic.data() + (block++ % 64) * blockSize;
-        const float* inputs[] = { in, in };
+    auto runBlock = [&]
+    {
+        const float* in = mic.data () + (block++ % 64) * blockSize;
+        const float* inputs[] = {in, in};
         engine.audioDeviceIOCallbackWithContext (inputs, 2, outputs, 2, blockSize, context);
     };
     for (int i = 0; i < 40; ++i)
-        runBlock();
+        runBlock ();
 
     for (auto _ : state)
     {
-        runBlock();
-        benchmark::DoNotOptimize (out0.data());
+        runBlock ();
+        benchmark::DoNotOptimize (out0.data ());
     }
-    engine.releaseLiveAnalyzer();
-    state.counters["fraction_of_block"] = benchmark::Counter (
-        10.6666667e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    engine.releaseLiveAnalyzer ();
+    state.counters["fraction_of_block"] =
+        benchmark::Counter (10.6666667e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_AudioEngineCallback)->Unit (benchmark::kMicrosecond);

@@ -1,6 +1,5 @@
 #include "engine/AudioEngine.h"
 
-
 #include "engine/ReferenceLevels.h"
 #include "platform/PlatformAudio.h"
 
@@ -10,20 +9,20 @@ namespace
 {
 // White source of the engine's pink noise: one per process, randomly seeded on first use,
 // used only by the engines' audio callbacks.
-juce::Random& engineWhiteSource()
+juce::Random& engineWhiteSource ()
 {
     static juce::Random source;
     return source;
 }
 } // namespace
 
-AudioEngine::AudioEngine()
+AudioEngine::AudioEngine ()
 {
     outputAnalyzer = std::make_unique<SpectrumAnalyzer> (16384);
     micAnalyzer = std::make_unique<SpectrumAnalyzer> (16384);
 
-    liveAnalyzer = createTransferFunctionAnalyzer();
-    auto settings = liveAnalyzer->getSettings();
+    liveAnalyzer = createTransferFunctionAnalyzer ();
+    auto settings = liveAnalyzer->getSettings ();
     settings.fftOrder = 14;
     settings.averaging = 0.85f;
     settings.minFrames = 20;
@@ -31,85 +30,85 @@ AudioEngine::AudioEngine()
     settings.postMs = 150.0f;
     liveAnalyzer->setSettings (settings);
 
-    formatManager.registerBasicFormats();
-    readAheadThread.startThread();
+    formatManager.registerBasicFormats ();
+    readAheadThread.startThread ();
 }
 
-AudioEngine::~AudioEngine()
+AudioEngine::~AudioEngine ()
 {
-    closeDevice();
+    closeDevice ();
     transport.setSource (nullptr);
-    readerSource.reset();
+    readerSource.reset ();
     readAheadThread.stopThread (2000);
-    liveAnalyzer.reset();
-    micAnalyzer.reset();
-    outputAnalyzer.reset();
+    liveAnalyzer.reset ();
+    micAnalyzer.reset ();
+    outputAnalyzer.reset ();
 }
 
-void AudioEngine::openDevice()
+void AudioEngine::openDevice ()
 {
     // A hardware default when one opens, else (or when forced) the simulated car. A failure
     // is not reported: the engine stays attached and runs once a device opens.
     juce::ignoreUnused (openDefaultAudioDevice (deviceManager, 2, 2));
 
-    micInputChannel.store (std::max (0, getReferenceLevels().micInputChannel.load()));
+    micInputChannel.store (std::max (0, getReferenceLevels ().micInputChannel.load ()));
     deviceManager.addAudioCallback (this);
-    for (auto* type : deviceManager.getAvailableDeviceTypes())
+    for (auto* type : deviceManager.getAvailableDeviceTypes ())
         type->addListener (this);
 }
 
-void AudioEngine::closeDevice()
+void AudioEngine::closeDevice ()
 {
-    for (auto* type : deviceManager.getAvailableDeviceTypes())
+    for (auto* type : deviceManager.getAvailableDeviceTypes ())
         type->removeListener (this);
     deviceManager.removeAudioCallback (this);
-    deviceManager.closeAudioDevice();
+    deviceManager.closeAudioDevice ();
 }
 
 bool AudioEngine::startEngineSource (int type)
 {
-    if (type == 2 && ! fileLoaded.load())
+    if (type == 2 && !fileLoaded.load ())
         return false;
 
     if (type != 2)
-        stopTransportWhilePulled();
+        stopTransportWhilePulled ();
     sourceType.store (type);
-    outputAnalyzer->reset();
-    micAnalyzer->reset();
+    outputAnalyzer->reset ();
+    micAnalyzer->reset ();
     if (type == 2)
     {
         seekRequestSeconds.store (-1.0);
-        transport.start();
+        transport.start ();
     }
     playing.exchange (true);
     return true;
 }
 
-void AudioEngine::stopEngineSource()
+void AudioEngine::stopEngineSource ()
 {
-    stopTransportWhilePulled();
+    stopTransportWhilePulled ();
     playing.store (false);
-    transport.stop();
+    transport.stop ();
 }
 
-void AudioEngine::stopTransportWhilePulled()
+void AudioEngine::stopTransportWhilePulled ()
 {
     // The transport acknowledges a stop only from inside its own audio block; once the engine
     // no longer pulls it, stop() sits out its one-second time-out on the message thread.
-    if (playing.load() && sourceType.load() == 2 && deviceManager.getCurrentAudioDevice() != nullptr)
-        transport.stop();
+    if (playing.load () && sourceType.load () == 2 && deviceManager.getCurrentAudioDevice () != nullptr)
+        transport.stop ();
 }
 
-void AudioEngine::acquireLiveAnalyzer()
+void AudioEngine::acquireLiveAnalyzer ()
 {
     if (liveAnalyzerUsers++ == 0)
     {
-        liveAnalyzer->reset();
+        liveAnalyzer->reset ();
         liveAnalyzer->enabled.store (true);
     }
 }
 
-void AudioEngine::releaseLiveAnalyzer()
+void AudioEngine::releaseLiveAnalyzer ()
 {
     if (liveAnalyzerUsers <= 0)
         return;
@@ -127,16 +126,16 @@ bool AudioEngine::loadFile (const juce::File& file)
     const int channels = (int) reader->numChannels;
     const auto lengthInSamples = reader->lengthInSamples;
 
-    auto source = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
+    auto source = std::make_unique<juce::AudioFormatReaderSource> (reader.release (), true);
     source->setLooping (true);
 
-    stopTransportWhilePulled();
+    stopTransportWhilePulled ();
     // The transport's lock keeps the audio thread out while the source changes; the new
     // source starts stopped.
-    transport.setSource (source.get(), 32768, &readAheadThread, rate, channels);
+    transport.setSource (source.get (), 32768, &readAheadThread, rate, channels);
     readerSource = std::move (source);
 
-    fileName = file.getFileName();
+    fileName = file.getFileName ();
     fileChannels.store (std::clamp (channels, 1, 2));
     fileLengthSeconds.store (rate > 0.0 ? (double) lengthInSamples / rate : 0.0);
     filePositionSeconds.store (0.0);
@@ -148,7 +147,7 @@ bool AudioEngine::loadFile (const juce::File& file)
 void AudioEngine::setGraphicEQ (const float gainsDb[31])
 {
     std::lock_guard<std::mutex> lock (eqMutex);
-    designGraphicEq (sampleRate, gainsDb, graphicEq.data());
+    designGraphicEq (sampleRate, gainsDb, graphicEq.data ());
 }
 
 void AudioEngine::setOutputFilters (float hpHz, int hpSlope, int hpType, float lpHz, int lpSlope, int lpType,
@@ -156,22 +155,28 @@ void AudioEngine::setOutputFilters (float hpHz, int hpSlope, int hpType, float l
 {
     auto newPeq = designPeq (sampleRate, bands);
     std::lock_guard<std::mutex> lock (filterMutex);
-    highPassCount = designCrossover (sampleRate, hpHz, hpSlope, hpType, true, highPass.data());
-    lowPassCount = designCrossover (sampleRate, lpHz, lpSlope, lpType, false, lowPass.data());
+    highPassCount = designCrossover (sampleRate, hpHz, hpSlope, hpType, true, highPass.data ());
+    lowPassCount = designCrossover (sampleRate, lpHz, lpSlope, lpType, false, lowPass.data ());
     // Swapped under the lock; the old sections are freed after it is released.
     std::swap (peq, newPeq);
 }
 
-void AudioEngine::fillPinkNoise (float* block, int n) { pinkState.fill (engineWhiteSource(), block, n); }
+void AudioEngine::fillPinkNoise (float* block, int n)
+{
+    pinkState.fill (engineWhiteSource (), block, n);
+}
 
-void AudioEngine::seedNoise (juce::int64 seed) { engineWhiteSource().setSeed (seed); }
+void AudioEngine::seedNoise (juce::int64 seed)
+{
+    engineWhiteSource ().setSeed (seed);
+}
 
 void AudioEngine::prepareBuffers (int blockSize)
 {
     blockSize = std::max (blockSize, 1);
     sourceBuffer.assign ((size_t) blockSize, 0.0f);
     workBuffer.assign ((size_t) blockSize, 0.0f);
-    if (fileBuffer.getNumChannels() != 2 || fileBuffer.getNumSamples() != blockSize)
+    if (fileBuffer.getNumChannels () != 2 || fileBuffer.getNumSamples () != blockSize)
         fileBuffer.setSize (2, blockSize);
 }
 
@@ -191,26 +196,26 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputCha
     const float* mic = nullptr;
     if (haveInput)
     {
-        const int channel = std::clamp (micInputChannel.load(), 0, numInputChannels - 1);
+        const int channel = std::clamp (micInputChannel.load (), 0, numInputChannels - 1);
         mic = inputChannelData[channel] != nullptr ? inputChannelData[channel] : inputChannelData[0];
         micAnalyzer->pushSamples (mic, n);
     }
 
-    if (! playing.load())
+    if (!playing.load ())
         return;
 
-    if ((int) sourceBuffer.size() < n)
+    if ((int) sourceBuffer.size () < n)
         prepareBuffers (n); // a longer block than announced: grow once, on this thread
 
-    float* source = sourceBuffer.data();
+    float* source = sourceBuffer.data ();
     juce::FloatVectorOperations::clear (source, n);
 
-    const int type = sourceType.load();
+    const int type = sourceType.load ();
     if (type == 1)
     {
         fillPinkNoise (source, n);
     }
-    else if (type == 2 && fileLoaded.load())
+    else if (type == 2 && fileLoaded.load ())
     {
         const double seek = seekRequestSeconds.exchange (-1.0);
         if (seek >= 0.0)
@@ -219,7 +224,7 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputCha
         juce::AudioSourceChannelInfo info (&fileBuffer, 0, n);
         transport.getNextAudioBlock (info);
 
-        const int files = fileChannels.load();
+        const int files = fileChannels.load ();
         const int c = files > 0 ? std::min (2, files) : 1;
         const float* left = fileBuffer.getReadPointer (0);
         const float* right = fileBuffer.getReadPointer (1);
@@ -232,26 +237,26 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputCha
             for (int i = 0; i < n; ++i)
                 source[i] = (left[i] + right[i]) / 2.0f;
         }
-        filePositionSeconds.store (transport.getCurrentPosition());
+        filePositionSeconds.store (transport.getCurrentPosition ());
     }
 
-    juce::FloatVectorOperations::multiply (source, outputGain.load(), n);
+    juce::FloatVectorOperations::multiply (source, outputGain.load (), n);
     outputAnalyzer->pushSamples (source, n);
 
-    float* work = workBuffer.data();
+    float* work = workBuffer.data ();
     juce::FloatVectorOperations::copy (work, source, n);
 
-    if (graphicEqOn.load())
+    if (graphicEqOn.load ())
     {
         std::lock_guard<std::mutex> lock (eqMutex);
-        processActiveSections (graphicEq.data(), (int) graphicEq.size(), work, n);
+        processActiveSections (graphicEq.data (), (int) graphicEq.size (), work, n);
     }
-    if (filtersOn.load())
+    if (filtersOn.load ())
     {
         std::lock_guard<std::mutex> lock (filterMutex);
-        processSections (highPass.data(), highPassCount, work, n);
-        processSections (lowPass.data(), lowPassCount, work, n);
-        processActiveSections (peq.data(), (int) peq.size(), work, n);
+        processSections (highPass.data (), highPassCount, work, n);
+        processSections (lowPass.data (), lowPassCount, work, n);
+        processActiveSections (peq.data (), (int) peq.size (), work, n);
     }
 
     for (int c = 0; c < numOutputChannels; ++c)
@@ -264,38 +269,38 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputCha
 
 void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
-    sampleRate = device->getCurrentSampleRate() > 0.0 ? device->getCurrentSampleRate() : 48000.0;
-    const int block = std::max (1, device->getCurrentBufferSizeSamples());
+    sampleRate = device->getCurrentSampleRate () > 0.0 ? device->getCurrentSampleRate () : 48000.0;
+    const int block = std::max (1, device->getCurrentBufferSizeSamples ());
 
-    outputAnalyzer->reset();
-    micAnalyzer->reset();
+    outputAnalyzer->reset ();
+    micAnalyzer->reset ();
 
-    auto settings = liveAnalyzer->getSettings();
+    auto settings = liveAnalyzer->getSettings ();
     settings.sampleRate = sampleRate;
     liveAnalyzer->setSettings (settings);
-    liveAnalyzer->reset();
+    liveAnalyzer->reset ();
 
-    pinkState.resetState();
+    pinkState.resetState ();
     prepareBuffers (block);
     transport.prepareToPlay (block, sampleRate);
 
     // Runs inside the device manager's open or restart, whose setup then names this device.
     std::lock_guard<std::mutex> lock (lastDeviceMutex);
-    lastDeviceType = device->getTypeName();
-    lastDeviceSetup = deviceManager.getAudioDeviceSetup();
+    lastDeviceType = device->getTypeName ();
+    lastDeviceSetup = deviceManager.getAudioDeviceSetup ();
     lastDeviceSetup.sampleRate = sampleRate;
     lastDeviceSetup.bufferSize = block;
 }
 
-void AudioEngine::audioDeviceStopped()
+void AudioEngine::audioDeviceStopped ()
 {
     playing.store (false);
-    transport.releaseResources();
+    transport.releaseResources ();
 }
 
-void AudioEngine::audioDeviceListChanged()
+void AudioEngine::audioDeviceListChanged ()
 {
-    if (deviceManager.getCurrentAudioDevice() != nullptr)
+    if (deviceManager.getCurrentAudioDevice () != nullptr)
         return;
 
     juce::String typeName;
@@ -305,25 +310,24 @@ void AudioEngine::audioDeviceListChanged()
         typeName = lastDeviceType;
         setup = lastDeviceSetup;
     }
-    if (typeName.isEmpty())
+    if (typeName.isEmpty ())
         return;
 
     // Reopen the last device once its type lists it again. Trying while it is still missing
     // (the unplug itself is a list change) would make the manager drop its name for good.
-    for (auto* type : deviceManager.getAvailableDeviceTypes())
+    for (auto* type : deviceManager.getAvailableDeviceTypes ())
     {
-        if (type->getTypeName() != typeName)
+        if (type->getTypeName () != typeName)
             continue;
-        const bool listed = (setup.outputDeviceName.isNotEmpty()
-                             && type->getDeviceNames (false).contains (setup.outputDeviceName))
-                            || (setup.inputDeviceName.isNotEmpty()
-                                && type->getDeviceNames (true).contains (setup.inputDeviceName));
-        if (! listed)
+        const bool listed =
+            (setup.outputDeviceName.isNotEmpty () && type->getDeviceNames (false).contains (setup.outputDeviceName)) ||
+            (setup.inputDeviceName.isNotEmpty () && type->getDeviceNames (true).contains (setup.inputDeviceName));
+        if (!listed)
             return;
-        if (deviceManager.getCurrentAudioDeviceType() != typeName)
+        if (deviceManager.getCurrentAudioDeviceType () != typeName)
             deviceManager.setCurrentAudioDeviceType (typeName, true);
-        if (deviceManager.getCurrentAudioDevice() == nullptr
-            || deviceManager.getCurrentAudioDevice()->getName() != setup.outputDeviceName)
+        if (deviceManager.getCurrentAudioDevice () == nullptr ||
+            deviceManager.getCurrentAudioDevice ()->getName () != setup.outputDeviceName)
             deviceManager.setAudioDeviceSetup (setup, true);
         return;
     }

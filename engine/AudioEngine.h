@@ -21,20 +21,20 @@
 class AudioEngine : public juce::AudioIODeviceCallback, public juce::AudioIODeviceType::Listener
 {
 public:
-    AudioEngine();
-    ~AudioEngine() override;
+    AudioEngine ();
+    ~AudioEngine () override;
 
     // Opens the default device (2 in, 2 out), copies the saved microphone channel,
     // attaches the engine's callback and listens to every device type.
-    void openDevice();
-    void closeDevice();
+    void openDevice ();
+    void closeDevice ();
 
     // type 1 pink noise, 2 the loaded file; false (nothing changed) for 2 without a file.
     bool startEngineSource (int type);
-    void stopEngineSource();
+    void stopEngineSource ();
 
-    void acquireLiveAnalyzer();
-    void releaseLiveAnalyzer();
+    void acquireLiveAnalyzer ();
+    void releaseLiveAnalyzer ();
 
     // False when no registered format reads the file; the previous file then stays.
     bool loadFile (const juce::File& file);
@@ -54,12 +54,12 @@ public:
                                            float* const* outputChannelData, int numOutputChannels, int numSamples,
                                            const juce::AudioIODeviceCallbackContext& context) override;
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
-    void audioDeviceStopped() override;
-    void audioDeviceListChanged() override;
+    void audioDeviceStopped () override;
+    void audioDeviceListChanged () override;
 
     juce::AudioDeviceManager deviceManager;
     juce::AudioFormatManager formatManager;
-    juce::TimeSliceThread readAheadThread { "VYR Audio File Reader" };
+    juce::TimeSliceThread readAheadThread{"VYR Audio File Reader"};
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
     juce::AudioTransportSource transport;
     juce::String fileName;
@@ -69,25 +69,25 @@ public:
     std::unique_ptr<TransferFunctionAnalyzer> liveAnalyzer;
     int liveAnalyzerUsers = 0;
 
-    std::atomic<bool> playing { false };
-    std::atomic<bool> graphicEqOn { false };
-    std::atomic<float> outputGain { 1.0f };
+    std::atomic<bool> playing{false};
+    std::atomic<bool> graphicEqOn{false};
+    std::atomic<float> outputGain{1.0f};
     // Written before playing is raised; atomic so a switch between sources while
     // playing is never a torn read on the audio thread.
-    std::atomic<int> sourceType { 0 };
-    std::atomic<int> fileChannels { 2 };
-    std::atomic<double> fileLengthSeconds { 0.0 };
-    std::atomic<double> filePositionSeconds { 0.0 };
-    std::atomic<double> seekRequestSeconds { -1.0 };
+    std::atomic<int> sourceType{0};
+    std::atomic<int> fileChannels{2};
+    std::atomic<double> fileLengthSeconds{0.0};
+    std::atomic<double> filePositionSeconds{0.0};
+    std::atomic<double> seekRequestSeconds{-1.0};
     double sampleRate = 48000.0;
     // Index among the device's active inputs; the callbacks clamp it to the inputs present.
-    std::atomic<int> micInputChannel { 0 };
+    std::atomic<int> micInputChannel{0};
 
-    std::array<Biquad, graphicEqBandCount> graphicEq {};
+    std::array<Biquad, graphicEqBandCount> graphicEq{};
     std::mutex eqMutex;
-    std::atomic<bool> filtersOn { false };
-    std::array<Biquad, maxCrossoverSections> highPass {};
-    std::array<Biquad, maxCrossoverSections> lowPass {};
+    std::atomic<bool> filtersOn{false};
+    std::array<Biquad, maxCrossoverSections> highPass{};
+    std::array<Biquad, maxCrossoverSections> lowPass{};
     int highPassCount = 0;
     int lowPassCount = 0;
     std::vector<Biquad> peq;
@@ -101,11 +101,11 @@ public:
 
     // Set once a file is loaded: the audio thread tests this, never readerSource,
     // which loadFile replaces on the message thread.
-    std::atomic<bool> fileLoaded { false };
+    std::atomic<bool> fileLoaded{false};
 
 private:
     void prepareBuffers (int blockSize);
-    void stopTransportWhilePulled();
+    void stopTransportWhilePulled ();
 
     // The device that ran last, kept here because JUCE forgets it when a restart is tried
     // while the device is missing from its type's list (unplugged).

@@ -27,23 +27,26 @@ float windowValue (int kind, int j, int n)
     }
 }
 
-int normalisedWindowKind (int kind) { return (kind >= 0 && kind <= 3) ? kind : 0; }
+int normalisedWindowKind (int kind)
+{
+    return (kind >= 0 && kind <= 3) ? kind : 0;
+}
 } // namespace
 
-int TransferFunctionSettings::clampedFftOrder() const noexcept
+int TransferFunctionSettings::clampedFftOrder () const noexcept
 {
     return std::clamp (fftOrder, minFftOrder, maxFftOrder);
 }
 
-TransferFunctionState::TransferFunctionState() = default;
-TransferFunctionState::~TransferFunctionState() = default;
+TransferFunctionState::TransferFunctionState () = default;
+TransferFunctionState::~TransferFunctionState () = default;
 
-void TransferFunctionState::reset()
+void TransferFunctionState::reset ()
 {
-    crossRe.clear();
-    crossIm.clear();
-    referencePower.clear();
-    measurementPower.clear();
+    crossRe.clear ();
+    crossIm.clear ();
+    referencePower.clear ();
+    measurementPower.clear ();
     framesAveraged = 0;
     foundDelay = -1;
 }
@@ -71,8 +74,8 @@ int findDelayGccPhat (const float* x, const float* y, int length, double sampleR
         p[(size_t) j] = w * x[j];
         s[(size_t) j] = w * y[j];
     }
-    fft.performRealOnlyForwardTransform (p.data(), true);
-    fft.performRealOnlyForwardTransform (s.data(), true);
+    fft.performRealOnlyForwardTransform (p.data (), true);
+    fft.performRealOnlyForwardTransform (s.data (), true);
 
     std::vector<float> r ((size_t) L * 2, 0.0f);
     for (int k = 0; k < L / 2; ++k)
@@ -80,10 +83,10 @@ int findDelayGccPhat (const float* x, const float* y, int length, double sampleR
         const std::complex<double> pk (p[(size_t) (2 * k)], p[(size_t) (2 * k + 1)]);
         const std::complex<double> sk (s[(size_t) (2 * k)], s[(size_t) (2 * k + 1)]);
         const auto value = std::conj (pk) * sk / (std::abs (pk) * std::abs (sk) + 1e-15);
-        r[(size_t) (2 * k)] = (float) value.real();
-        r[(size_t) (2 * k + 1)] = (float) value.imag();
+        r[(size_t) (2 * k)] = (float) value.real ();
+        r[(size_t) (2 * k + 1)] = (float) value.imag ();
     }
-    fft.performRealOnlyInverseTransform (r.data());
+    fft.performRealOnlyInverseTransform (r.data ());
 
     const int maxLag = std::min ((int) (0.3 * sampleRate), L / 2);
     if (maxLag < 1)
@@ -109,7 +112,7 @@ int findDelayGccPhat (const float* x, const float* y, int length, double sampleR
 bool computeTransferFunction (const float* x, const float* y, const TransferFunctionSettings& settings,
                               TransferFunctionState& state, TransferFunctionResult& out)
 {
-    const int order = settings.clampedFftOrder();
+    const int order = settings.clampedFftOrder ();
     const int N = 1 << order;
     const int bins = N / 2 + 1;
     const double fs = settings.sampleRate > 0.0 ? settings.sampleRate : 48000.0;
@@ -126,7 +129,7 @@ bool computeTransferFunction (const float* x, const float* y, const TransferFunc
         lag = std::min (N / 2, state.foundDelay);
     }
 
-    if (state.fft == nullptr || state.fft->getSize() != N)
+    if (state.fft == nullptr || state.fft->getSize () != N)
     {
         state.fft = std::make_unique<juce::dsp::FFT> (order);
         state.bufferX.assign ((size_t) N * 2, 0.0f);
@@ -136,7 +139,7 @@ bool computeTransferFunction (const float* x, const float* y, const TransferFunc
         state.windowKind = -1;
     }
     const int kind = normalisedWindowKind (settings.window);
-    if (state.windowKind != kind || (int) state.windowTable.size() != N)
+    if (state.windowKind != kind || (int) state.windowTable.size () != N)
     {
         state.windowTable.resize ((size_t) N);
         for (int j = 0; j < N; ++j)
@@ -147,19 +150,19 @@ bool computeTransferFunction (const float* x, const float* y, const TransferFunc
     // 2. Windowed frames, the reference moved back by the lag.
     auto& X = state.bufferX;
     auto& Y = state.bufferY;
-    std::fill (X.begin(), X.end(), 0.0f);
-    std::fill (Y.begin(), Y.end(), 0.0f);
+    std::fill (X.begin (), X.end (), 0.0f);
+    std::fill (Y.begin (), Y.end (), 0.0f);
     for (int j = lag; j < N; ++j)
         X[(size_t) j] = state.windowTable[(size_t) j] * x[j - lag];
     for (int j = 0; j < N; ++j)
         Y[(size_t) j] = state.windowTable[(size_t) j] * y[j];
 
     // 3.
-    state.fft->performRealOnlyForwardTransform (X.data(), true);
-    state.fft->performRealOnlyForwardTransform (Y.data(), true);
+    state.fft->performRealOnlyForwardTransform (X.data (), true);
+    state.fft->performRealOnlyForwardTransform (Y.data (), true);
 
     // 4. Averaging.
-    if ((int) state.crossRe.size() != bins)
+    if ((int) state.crossRe.size () != bins)
     {
         state.crossRe.assign ((size_t) bins, 0.0);
         state.crossIm.assign ((size_t) bins, 0.0);
@@ -192,7 +195,7 @@ bool computeTransferFunction (const float* x, const float* y, const TransferFunc
     out.coherence.resize ((size_t) bins);
     out.groupDelayMs.resize ((size_t) bins);
     auto& W = state.bufferW;
-    std::fill (W.begin(), W.end(), 0.0f);
+    std::fill (W.begin (), W.end (), 0.0f);
     for (int k = 0; k < bins; ++k)
     {
         const auto i = (size_t) k;
@@ -222,8 +225,8 @@ bool computeTransferFunction (const float* x, const float* y, const TransferFunc
     out.groupDelayMs[(size_t) (N / 2)] = N / 2 > 1 ? out.groupDelayMs[(size_t) (N / 2 - 1)] : 0.0f;
 
     // 8. Impulse.
-    state.fft->performRealOnlyInverseTransform (W.data());
-    float* h = W.data();
+    state.fft->performRealOnlyInverseTransform (W.data ());
+    float* h = W.data ();
     float largest = 0.0f;
     for (int j = 0; j < N; ++j)
         largest = std::max (largest, std::abs (h[j]));
@@ -265,7 +268,7 @@ bool computeTransferFunction (const float* x, const float* y, const TransferFunc
     const int peakInCut = signedPeak - start;
 
     // Fade in only what precedes the peak: the direct sound stays untouched.
-    const int fadeIn = std::min ({ length / 8, std::max (pre, 0), peakInCut });
+    const int fadeIn = std::min ({length / 8, std::max (pre, 0), peakInCut});
     for (int i = 0; i < fadeIn; ++i)
         out.impulse[(size_t) i] *= (float) (0.5 * (1.0 - std::cos (pi * i / fadeIn)));
     const int fadeOut = std::min (length / 4, std::max (post, 0) / 4);
@@ -288,34 +291,37 @@ bool computeTransferFunction (const float* x, const float* y, const TransferFunc
 }
 
 //==============================================================================
-TransferFunctionAnalyzer::TransferFunctionAnalyzer()
+TransferFunctionAnalyzer::TransferFunctionAnalyzer ()
     : referenceRing ((size_t) ringSize, 0.0f), measurementRing ((size_t) ringSize, 0.0f)
 {
 }
 
-std::unique_ptr<TransferFunctionAnalyzer> createTransferFunctionAnalyzer()
+std::unique_ptr<TransferFunctionAnalyzer> createTransferFunctionAnalyzer ()
 {
-    std::unique_ptr<TransferFunctionAnalyzer> analyzer (new TransferFunctionAnalyzer());
-    analyzer->worker = std::thread ([a = analyzer.get()] { a->workerLoop(); });
+    std::unique_ptr<TransferFunctionAnalyzer> analyzer (new TransferFunctionAnalyzer ());
+    analyzer->worker = std::thread ([a = analyzer.get ()] { a->workerLoop (); });
     return analyzer;
 }
 
-TransferFunctionAnalyzer::~TransferFunctionAnalyzer() { stop(); }
+TransferFunctionAnalyzer::~TransferFunctionAnalyzer ()
+{
+    stop ();
+}
 
-void TransferFunctionAnalyzer::stop()
+void TransferFunctionAnalyzer::stop ()
 {
     {
         std::lock_guard<std::mutex> lock (workerMutex);
         running.store (false);
     }
-    wakeCondition.notify_all();
-    if (worker.joinable())
-        worker.join();
+    wakeCondition.notify_all ();
+    if (worker.joinable ())
+        worker.join ();
 }
 
 void TransferFunctionAnalyzer::pushSamples (const float* reference, const float* measurement, int n) noexcept
 {
-    if (! enabled.load (std::memory_order_relaxed) || n <= 0)
+    if (!enabled.load (std::memory_order_relaxed) || n <= 0)
         return;
 
     const int64_t base = writeCount.load (std::memory_order_relaxed);
@@ -329,7 +335,7 @@ void TransferFunctionAnalyzer::pushSamples (const float* reference, const float*
     }
     writeCount.store (base + n, std::memory_order_release);
     newData.store (true, std::memory_order_release);
-    wakeCondition.notify_one();
+    wakeCondition.notify_one ();
 }
 
 void TransferFunctionAnalyzer::getResult (TransferFunctionResult& out)
@@ -339,7 +345,7 @@ void TransferFunctionAnalyzer::getResult (TransferFunctionResult& out)
     out = result;
 }
 
-void TransferFunctionAnalyzer::reset()
+void TransferFunctionAnalyzer::reset ()
 {
     std::lock_guard<std::mutex> lock (resultMutex);
     ++resetGeneration;
@@ -353,26 +359,26 @@ void TransferFunctionAnalyzer::setSettings (const TransferFunctionSettings& newS
     settings = newSettings;
 }
 
-TransferFunctionSettings TransferFunctionAnalyzer::getSettings() const
+TransferFunctionSettings TransferFunctionAnalyzer::getSettings () const
 {
     std::lock_guard<std::mutex> lock (settingsMutex);
     return settings;
 }
 
-void TransferFunctionAnalyzer::workerLoop()
+void TransferFunctionAnalyzer::workerLoop ()
 {
     uint64_t handledGeneration = 0;
     std::vector<float> x, y;
     TransferFunctionResult fresh;
 
-    while (running.load())
+    while (running.load ())
     {
         {
             std::unique_lock<std::mutex> lock (workerMutex);
-            wakeCondition.wait_until (lock, std::chrono::steady_clock::now() + std::chrono::milliseconds (100),
-                                      [this] { return newData.load() || ! running.load(); });
+            wakeCondition.wait_until (lock, std::chrono::steady_clock::now () + std::chrono::milliseconds (100),
+                                      [this] { return newData.load () || !running.load (); });
         }
-        if (! running.load())
+        if (!running.load ())
             break;
 
         // A reset requested from another thread is carried out here, between frames.
@@ -387,14 +393,14 @@ void TransferFunctionAnalyzer::workerLoop()
         {
             handledGeneration = generation;
             analysedCount = position;
-            state.reset();
+            state.reset ();
         }
 
-        if (! newData.exchange (false) || ! enabled.load())
+        if (!newData.exchange (false) || !enabled.load ())
             continue;
 
-        const auto current = getSettings();
-        const int N = 1 << current.clampedFftOrder();
+        const auto current = getSettings ();
+        const int N = 1 << current.clampedFftOrder ();
         const int64_t written = writeCount.load (std::memory_order_acquire);
         if (written - analysedCount < (int64_t) N + N / 4)
             continue;
@@ -409,7 +415,7 @@ void TransferFunctionAnalyzer::workerLoop()
         }
         analysedCount = written - N + N / 4;
 
-        if (! computeTransferFunction (x.data(), y.data(), current, state, fresh))
+        if (!computeTransferFunction (x.data (), y.data (), current, state, fresh))
             continue;
 
         std::lock_guard<std::mutex> lock (resultMutex);

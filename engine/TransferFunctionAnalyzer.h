@@ -18,10 +18,10 @@ class FFT;
 
 struct TransferFunctionResult
 {
-    std::vector<float> impulse;      // cut around its peak, largest magnitude 1 (sign kept)
-    std::vector<float> magnitudeDb;  // N/2 + 1 bins, bin k at k * fs / N Hz
-    std::vector<float> phaseDeg;     // -180..180
-    std::vector<float> coherence;    // 0..1
+    std::vector<float> impulse;     // cut around its peak, largest magnitude 1 (sign kept)
+    std::vector<float> magnitudeDb; // N/2 + 1 bins, bin k at k * fs / N Hz
+    std::vector<float> phaseDeg;    // -180..180
+    std::vector<float> coherence;   // 0..1
     std::vector<float> groupDelayMs;
     float delayMs = 0.0f;   // the measurement's delay behind the reference
     float peakMs = 0.0f;    // refined peak position within the aligned frame (negative when it leads)
@@ -44,22 +44,22 @@ struct TransferFunctionSettings
     int window = 0;          // 0 Hann, 1 Hamming, 2 Blackman, 3 rectangular, other Hann
     double sampleRate = 48000.0;
 
-    int clampedFftOrder() const noexcept;
+    int clampedFftOrder () const noexcept;
 };
 
 // The running state of one analysis: averaged spectra, frame count, the delay found,
 // and cached transforms and scratch buffers. Owned by whoever calls computeTransferFunction.
 struct TransferFunctionState
 {
-    TransferFunctionState();
-    ~TransferFunctionState();
+    TransferFunctionState ();
+    ~TransferFunctionState ();
 
     std::vector<double> crossRe, crossIm, referencePower, measurementPower;
     int framesAveraged = 0;
     int foundDelay = -1; // lag in samples, -1 = not searched yet
 
     // Restarts the average and the delay search.
-    void reset();
+    void reset ();
 
     std::unique_ptr<juce::dsp::FFT> fft;
     std::vector<float> bufferX, bufferY, bufferW, windowTable, magnitude;
@@ -81,7 +81,7 @@ class TransferFunctionAnalyzer
 public:
     static constexpr int ringSize = 1 << 18;
 
-    ~TransferFunctionAnalyzer();
+    ~TransferFunctionAnalyzer ();
 
     // Audio thread: copies the block into the rings (only while enabled) and wakes the worker.
     void pushSamples (const float* reference, const float* measurement, int n) noexcept;
@@ -91,29 +91,29 @@ public:
 
     // Restarts counting, averaging and the delay search. Carried out by the worker before
     // its next frame; a frame already in analysis publishes nothing afterwards.
-    void reset();
+    void reset ();
 
     // Stops and joins the worker.
-    void stop();
+    void stop ();
 
     // Settings reach the worker as one consistent set, read once per frame.
     void setSettings (const TransferFunctionSettings& newSettings);
-    TransferFunctionSettings getSettings() const;
+    TransferFunctionSettings getSettings () const;
 
-    std::atomic<bool> resultReady { false };
-    std::atomic<bool> enabled { false };
+    std::atomic<bool> resultReady{false};
+    std::atomic<bool> enabled{false};
 
 private:
-    TransferFunctionAnalyzer();
-    friend std::unique_ptr<TransferFunctionAnalyzer> createTransferFunctionAnalyzer();
+    TransferFunctionAnalyzer ();
+    friend std::unique_ptr<TransferFunctionAnalyzer> createTransferFunctionAnalyzer ();
 
-    void workerLoop();
+    void workerLoop ();
 
     mutable std::mutex settingsMutex;
     TransferFunctionSettings settings;
 
     std::vector<float> referenceRing, measurementRing;
-    std::atomic<int64_t> writeCount { 0 };
+    std::atomic<int64_t> writeCount{0};
     int64_t analysedCount = 0;
 
     TransferFunctionState state;
@@ -122,12 +122,12 @@ private:
     uint64_t resetGeneration = 0; // guarded by resultMutex
     int64_t resetPosition = 0;    // writeCount at the last reset, guarded by resultMutex
 
-    std::atomic<bool> running { true };
-    std::atomic<bool> newData { false };
+    std::atomic<bool> running{true};
+    std::atomic<bool> newData{false};
     std::mutex workerMutex;
     std::condition_variable wakeCondition;
     std::thread worker;
 };
 
 // A new analyser with the default settings, its rings allocated and its worker running.
-std::unique_ptr<TransferFunctionAnalyzer> createTransferFunctionAnalyzer();
+std::unique_ptr<TransferFunctionAnalyzer> createTransferFunctionAnalyzer ();

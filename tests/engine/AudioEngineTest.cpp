@@ -22,19 +22,22 @@ struct DirectBlock
         outputs.assign ((size_t) numOutputs, std::vector<float> ((size_t) n, 123.0f));
         std::vector<float*> out;
         for (auto& o : outputs)
-            out.push_back (o.data());
-        juce::AudioIODeviceCallbackContext context {};
-        engine.audioDeviceIOCallbackWithContext (inputs.data(), (int) inputs.size(), out.data(), numOutputs, n,
+            out.push_back (o.data ());
+        juce::AudioIODeviceCallbackContext context{};
+        engine.audioDeviceIOCallbackWithContext (inputs.data (), (int) inputs.size (), out.data (), numOutputs, n,
                                                  context);
     }
 };
 
 bool allZero (const std::vector<float>& v)
 {
-    return std::all_of (v.begin(), v.end(), [] (float s) { return s == 0.0f; });
+    return std::all_of (v.begin (), v.end (), [] (float s) { return s == 0.0f; });
 }
 
-double powerDb (double sumSquares, double count) { return 10.0 * std::log10 (sumSquares / count + 1e-30); }
+double powerDb (double sumSquares, double count)
+{
+    return 10.0 * std::log10 (sumSquares / count + 1e-30);
+}
 } // namespace
 
 TEST (AudioEngineDirect, IdleOutputsAreSilentAndOnlyTheMicrophoneIsAnalysed)
@@ -42,18 +45,18 @@ TEST (AudioEngineDirect, IdleOutputsAreSilentAndOnlyTheMicrophoneIsAnalysed)
     AudioEngine engine;
     const auto mic = testsig::sine (16384, 48000.0, 1000.0, 0.5);
     DirectBlock block;
-    const uint32_t before = engine.micAnalyzer->getPublishCount();
+    const uint32_t before = engine.micAnalyzer->getPublishCount ();
     for (int offset = 0; offset < 16384; offset += 512)
     {
-        block.run (engine, { mic.data() + offset, mic.data() + offset }, 2, 512);
+        block.run (engine, {mic.data () + offset, mic.data () + offset}, 2, 512);
         ASSERT_TRUE (allZero (block.outputs[0]));
         ASSERT_TRUE (allZero (block.outputs[1]));
     }
     std::vector<float> spectrum;
     EXPECT_TRUE (engine.micAnalyzer->readSpectrum (spectrum));
-    EXPECT_GT (engine.micAnalyzer->getPublishCount(), before);
+    EXPECT_GT (engine.micAnalyzer->getPublishCount (), before);
     EXPECT_FALSE (engine.outputAnalyzer->readSpectrum (spectrum));
-    EXPECT_EQ (engine.outputAnalyzer->getPublishCount(), 0u);
+    EXPECT_EQ (engine.outputAnalyzer->getPublishCount (), 0u);
 }
 
 TEST (AudioEngineDirect, PinkNoiseIsTheSameOnEveryOutputAtItsReferenceLevel)
@@ -67,7 +70,7 @@ TEST (AudioEngineDirect, PinkNoiseIsTheSameOnEveryOutputAtItsReferenceLevel)
     const int blocks = 1000; // 10 s at 48 kHz
     for (int b = 0; b < blocks; ++b)
     {
-        block.run (engine, { silence.data() }, 4, 480);
+        block.run (engine, {silence.data ()}, 4, 480);
         for (int c = 1; c < 4; ++c)
             ASSERT_EQ (block.outputs[(size_t) c], block.outputs[0]);
         for (float s : block.outputs[0])
@@ -83,15 +86,15 @@ TEST (AudioEngineDirect, MicrophoneChannelIsClampedToTheInputsPresent)
     const int N = 16384;
     const auto tone = testsig::sineAtBin (N, N, 1000.0);
     DirectBlock block;
-    block.run (engine, { tone.data() }, 2, N); // one input only
+    block.run (engine, {tone.data ()}, 2, N); // one input only
     std::vector<float> spectrum;
     ASSERT_TRUE (engine.micAnalyzer->readSpectrum (spectrum));
     EXPECT_NEAR (spectrum[1000], -4.77, 0.2);
 
     // With two inputs channel 1 is used.
     const std::vector<float> zeros ((size_t) N, 0.0f);
-    engine.micAnalyzer->reset();
-    block.run (engine, { tone.data(), zeros.data() }, 2, N);
+    engine.micAnalyzer->reset ();
+    block.run (engine, {tone.data (), zeros.data ()}, 2, N);
     ASSERT_TRUE (engine.micAnalyzer->readSpectrum (spectrum));
     EXPECT_LT (spectrum[1000], -150.0f);
 }
@@ -103,33 +106,33 @@ TEST (AudioEngineDirect, ZeroGainSilencesTheOutputsAndFeedsZeros)
     engine.startEngineSource (1);
     const std::vector<float> silence (16384, 0.0f);
     DirectBlock block;
-    block.run (engine, { silence.data() }, 2, 16384);
+    block.run (engine, {silence.data ()}, 2, 16384);
     EXPECT_TRUE (allZero (block.outputs[0]));
     std::vector<float> spectrum;
     ASSERT_TRUE (engine.outputAnalyzer->readSpectrum (spectrum));
-    EXPECT_TRUE (std::all_of (spectrum.begin(), spectrum.end(), [] (float v) { return v <= -199.9f; }));
+    EXPECT_TRUE (std::all_of (spectrum.begin (), spectrum.end (), [] (float v) { return v <= -199.9f; }));
 }
 
 TEST (AudioEngineDirect, SourceAndAnalyserBookkeeping)
 {
     AudioEngine engine;
     EXPECT_FALSE (engine.startEngineSource (2)); // no file loaded
-    EXPECT_FALSE (engine.playing.load());
+    EXPECT_FALSE (engine.playing.load ());
 
-    engine.releaseLiveAnalyzer();
+    engine.releaseLiveAnalyzer ();
     EXPECT_EQ (engine.liveAnalyzerUsers, 0);
-    EXPECT_FALSE (engine.liveAnalyzer->enabled.load());
+    EXPECT_FALSE (engine.liveAnalyzer->enabled.load ());
 
-    engine.acquireLiveAnalyzer();
-    engine.acquireLiveAnalyzer();
-    EXPECT_TRUE (engine.liveAnalyzer->enabled.load());
-    engine.releaseLiveAnalyzer();
-    EXPECT_TRUE (engine.liveAnalyzer->enabled.load());
-    engine.releaseLiveAnalyzer();
-    EXPECT_FALSE (engine.liveAnalyzer->enabled.load());
+    engine.acquireLiveAnalyzer ();
+    engine.acquireLiveAnalyzer ();
+    EXPECT_TRUE (engine.liveAnalyzer->enabled.load ());
+    engine.releaseLiveAnalyzer ();
+    EXPECT_TRUE (engine.liveAnalyzer->enabled.load ());
+    engine.releaseLiveAnalyzer ();
+    EXPECT_FALSE (engine.liveAnalyzer->enabled.load ());
     EXPECT_EQ (engine.liveAnalyzerUsers, 0);
 
-    const auto s = engine.liveAnalyzer->getSettings();
+    const auto s = engine.liveAnalyzer->getSettings ();
     EXPECT_EQ (s.fftOrder, 14);
     EXPECT_FLOAT_EQ (s.averaging, 0.85f);
     EXPECT_EQ (s.minFrames, 20);
@@ -139,33 +142,33 @@ TEST (AudioEngineDirect, SourceAndAnalyserBookkeeping)
     EXPECT_EQ (s.sampleRate, 48000.0);
 
     EXPECT_TRUE (engine.startEngineSource (1));
-    EXPECT_TRUE (engine.playing.load());
-    EXPECT_EQ (engine.sourceType.load(), 1);
-    engine.stopEngineSource();
-    EXPECT_FALSE (engine.playing.load());
-    EXPECT_EQ (engine.sourceType.load(), 1);
+    EXPECT_TRUE (engine.playing.load ());
+    EXPECT_EQ (engine.sourceType.load (), 1);
+    engine.stopEngineSource ();
+    EXPECT_FALSE (engine.playing.load ());
+    EXPECT_EQ (engine.sourceType.load (), 1);
 }
 
 TEST (AudioEngineDirect, GraphicEqLiftsTheOutputButNotThePlayedSpectrum)
 {
     // The played-signal spectrum sees the noise before the EQ; the outputs carry the EQ's gain.
     AudioEngine engine;
-    std::array<float, 31> gains {};
+    std::array<float, 31> gains{};
     gains[17] = 6.0f;
-    engine.setGraphicEQ (gains.data());
+    engine.setGraphicEQ (gains.data ());
     engine.graphicEqOn = true;
     engine.startEngineSource (1);
 
     const int n = 1 << 16;
     const std::vector<float> silence ((size_t) n, 0.0f);
     DirectBlock block;
-    block.run (engine, { silence.data() }, 1, n);
+    block.run (engine, {silence.data ()}, 1, n);
     std::vector<float> played;
     ASSERT_TRUE (engine.outputAnalyzer->readSpectrum (played));
 
     // Output against the played signal at 1 kHz: the output spectrum's level is 6 dB above.
     SpectrumAnalyzer out (16384);
-    out.pushSamples (block.outputs[0].data(), n);
+    out.pushSamples (block.outputs[0].data (), n);
     std::vector<float> outSpectrum;
     ASSERT_TRUE (out.readSpectrum (outSpectrum));
     const int bin1k = (int) std::lround (1000.0 * 16384 / 48000.0);
@@ -181,17 +184,17 @@ TEST (AudioEngineDirect, OutputDoesNotDependOnTheBlockSize)
     // 1, 7, 64, 4095 and 8192 samples, must come out sample for sample the same.
     const int total = 12000; // below the spectrum size, so no spectrum is computed per block
     std::vector<float> reference;
-    for (int blockSize : { 8192, 1, 7, 64, 4095 })
+    for (int blockSize : {8192, 1, 7, 64, 4095})
     {
         SCOPED_TRACE (blockSize);
         AudioEngine::seedNoise (77);
         AudioEngine engine;
-        std::array<float, 31> gains {};
+        std::array<float, 31> gains{};
         gains[5] = 4.0f;
         gains[17] = -6.0f;
         gains[28] = 3.0f;
-        engine.setGraphicEQ (gains.data());
-        engine.setOutputFilters (100.0f, 24, 0, 8000.0f, 48, 1, { { 2500.0f, 5.0f, 3.0f } });
+        engine.setGraphicEQ (gains.data ());
+        engine.setOutputFilters (100.0f, 24, 0, 8000.0f, 48, 1, {{2500.0f, 5.0f, 3.0f}});
         engine.graphicEqOn = true;
         engine.filtersOn = true;
         engine.outputGain = 0.7f;
@@ -203,10 +206,10 @@ TEST (AudioEngineDirect, OutputDoesNotDependOnTheBlockSize)
         for (int done = 0; done < total; done += blockSize)
         {
             const int n = std::min (blockSize, total - done);
-            block.run (engine, { silence.data() }, 2, n);
-            out.insert (out.end(), block.outputs[0].begin(), block.outputs[0].end());
+            block.run (engine, {silence.data ()}, 2, n);
+            out.insert (out.end (), block.outputs[0].begin (), block.outputs[0].end ());
         }
-        if (reference.empty())
+        if (reference.empty ())
             reference = out;
         else
             ASSERT_EQ (out, reference);
@@ -238,51 +241,51 @@ struct InputRecorder : juce::AudioIODeviceCallback
         for (int c = 0; c < no; ++c)
             if (outputs[c] != nullptr)
                 juce::FloatVectorOperations::clear (outputs[c], n);
-        if (! recording)
+        if (!recording)
             return;
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < n; ++i)
                 in[c].push_back (c < ni && inputs[c] != nullptr ? inputs[c][i] : 0.0f);
     }
     void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
-    void audioDeviceStopped() override {}
-    void clear()
+    void audioDeviceStopped () override {}
+    void clear ()
     {
-        in[0].clear();
-        in[1].clear();
+        in[0].clear ();
+        in[1].clear ();
     }
 };
 
 class EngineOnSimulatedCar : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp () override
     {
         sim.setClock (SimClock::stepped);
-        sim.setScene (SimScene::defaultCar());
+        sim.setScene (SimScene::defaultCar ());
         sim.setNoiseLevelDb (-200.0f);
         AudioEngine::seedNoise (20240101);
-        engine = std::make_unique<AudioEngine>();
-        engine->openDevice();
-        auto* device = engine->deviceManager.getCurrentAudioDevice();
+        engine = std::make_unique<AudioEngine> ();
+        engine->openDevice ();
+        auto* device = engine->deviceManager.getCurrentAudioDevice ();
         ASSERT_NE (device, nullptr);
-        ASSERT_EQ (device->getName(), "Simulated car");
+        ASSERT_EQ (device->getName (), "Simulated car");
         setRateAndBlock (48000.0, 512);
         engine->deviceManager.addAudioCallback (&recorder);
     }
 
-    void TearDown() override
+    void TearDown () override
     {
         engine->deviceManager.removeAudioCallback (&recorder);
-        engine.reset();
-        sim.resetScene();
-        sim.replug();
+        engine.reset ();
+        sim.resetScene ();
+        sim.replug ();
         sim.setClock (SimClock::realTime);
     }
 
     void setRateAndBlock (double rate, int block)
     {
-        auto setup = engine->deviceManager.getAudioDeviceSetup();
+        auto setup = engine->deviceManager.getAudioDeviceSetup ();
         setup.sampleRate = rate;
         setup.bufferSize = block;
         ASSERT_EQ (engine->deviceManager.setAudioDeviceSetup (setup, true), "");
@@ -291,9 +294,9 @@ protected:
     // One output driving a plain full-range path to the microphone, no cabin, no noise.
     void singlePlainPath (double delayMs, float gain)
     {
-        auto scene = SimScene::plainCar();
+        auto scene = SimScene::plainCar ();
         scene.speakers[0] = SimSpeaker::plain ("Front Left", delayMs, gain);
-        scene.outputSpeaker = { { 0, -1 } };
+        scene.outputSpeaker = {{0, -1}};
         scene.noise.levelDb = -200.0f;
         sim.setScene (scene);
     }
@@ -305,7 +308,7 @@ protected:
         {
             sim.step (4);
             std::this_thread::sleep_for (std::chrono::microseconds (500));
-            if (engine->liveAnalyzer->resultReady.load())
+            if (engine->liveAnalyzer->resultReady.load ())
             {
                 engine->liveAnalyzer->getResult (out);
                 return out.valid;
@@ -326,7 +329,7 @@ protected:
         for (int i = 0; i < 16; ++i)
         {
             sim.step (32);
-            if (! engine->outputAnalyzer->readSpectrum (spectrum))
+            if (!engine->outputAnalyzer->readSpectrum (spectrum))
                 return -999.0;
             for (int k = (int) (f0 * N / fs); k <= (int) (f1 * N / fs); ++k, ++count)
                 sum += std::pow (10.0, spectrum[(size_t) k] / 10.0);
@@ -337,11 +340,11 @@ protected:
     // A fresh live result: the analyser restarts and averages a new run.
     bool freshLiveResult (TransferFunctionResult& out)
     {
-        engine->liveAnalyzer->reset();
+        engine->liveAnalyzer->reset ();
         return stepUntilLiveResult (out);
     }
 
-    SimulatedAudio& sim = SimulatedAudio::get();
+    SimulatedAudio& sim = SimulatedAudio::get ();
     std::unique_ptr<AudioEngine> engine;
     InputRecorder recorder;
 };
@@ -349,16 +352,16 @@ protected:
 double rmsDbOf (const std::vector<float>& v, size_t from)
 {
     double sum = 0;
-    for (size_t i = from; i < v.size(); ++i)
+    for (size_t i = from; i < v.size (); ++i)
         sum += (double) v[i] * v[i];
-    return powerDb (sum, (double) (v.size() - from));
+    return powerDb (sum, (double) (v.size () - from));
 }
 
 // Magnitude in dB of an impulse response at hz.
 double responseDb (const std::vector<float>& h, double hz, double fs)
 {
     std::complex<double> acc;
-    for (size_t i = 0; i < h.size(); ++i)
+    for (size_t i = 0; i < h.size (); ++i)
         acc += (double) h[i] * std::polar (1.0, -2.0 * testsig::pi * hz * (double) i / fs);
     return 20.0 * std::log10 (std::abs (acc) + 1e-30);
 }
@@ -366,26 +369,25 @@ double responseDb (const std::vector<float>& h, double hz, double fs)
 juce::File writeWav (const juce::String& name, const std::vector<std::vector<float>>& channels, double rate = 48000.0)
 {
     auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vyr-engine-test");
-    dir.createDirectory();
+    dir.createDirectory ();
     auto file = dir.getChildFile (name);
-    file.deleteFile();
+    file.deleteFile ();
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned int) channels.size(), 32, {}, 0));
+        wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned int) channels.size (), 32, {}, 0));
     if (writer == nullptr)
         return {};
     std::vector<const float*> pointers;
     for (auto& c : channels)
-        pointers.push_back (c.data());
+        pointers.push_back (c.data ());
     pointers.push_back (nullptr);
-    writer->writeFromFloatArrays (pointers.data(), (int) channels.size(), (int) channels[0].size());
+    writer->writeFromFloatArrays (pointers.data (), (int) channels.size (), (int) channels[0].size ());
     return file;
 }
 
 // Runs a message-thread action that waits for the device (a transport stop) while this
 // thread keeps the stepped clock going, as a real device would.
-template <typename Action>
-void whileStepping (SimulatedAudio& sim, Action&& action)
+template <typename Action> void whileStepping (SimulatedAudio& sim, Action&& action)
 {
     auto done = std::async (std::launch::async, std::forward<Action> (action));
     while (done.wait_for (std::chrono::milliseconds (1)) != std::future_status::ready)
@@ -407,14 +409,14 @@ TEST_F (EngineOnSimulatedCar, IdleOutputsAreExactlyZeroWhileTheMicrophoneSpectru
 {
     sim.setNoiseLevelDb (-60.0f);
     sim.step (40);
-    const auto published = engine->micAnalyzer->getPublishCount();
+    const auto published = engine->micAnalyzer->getPublishCount ();
     EXPECT_GT (published, 0u);
     sim.step (5);
-    EXPECT_EQ (engine->micAnalyzer->getPublishCount(), published + 5);
+    EXPECT_EQ (engine->micAnalyzer->getPublishCount (), published + 5);
     std::vector<float> spectrum;
     ASSERT_TRUE (engine->micAnalyzer->readSpectrum (spectrum));
     EXPECT_FALSE (engine->outputAnalyzer->readSpectrum (spectrum));
-    ASSERT_EQ (recorder.in[1].size(), 45u * 512u);
+    ASSERT_EQ (recorder.in[1].size (), 45u * 512u);
     EXPECT_TRUE (allZero (recorder.in[1])); // the loopback of output 1
 }
 
@@ -424,7 +426,7 @@ TEST_F (EngineOnSimulatedCar, PinkNoiseAtHalfGainPlaysAtItsMeanLevel)
     ASSERT_TRUE (engine->startEngineSource (1));
     sim.step (950); // a little over 10 s
     const size_t roundTrip = 2048;
-    ASSERT_GT (recorder.in[1].size(), roundTrip + 480000);
+    ASSERT_GT (recorder.in[1].size (), roundTrip + 480000);
     recorder.in[1].resize (roundTrip + 480000);
     EXPECT_NEAR (rmsDbOf (recorder.in[1], roundTrip), -20.27, 0.3);
 }
@@ -437,20 +439,20 @@ TEST_F (EngineOnSimulatedCar, GraphicEqBand17LiftsTheLiveResponseAt1kHzBySixDeci
     const double binHz = bin * fs / N;
     auto truth = sim.impulseResponse (0, 0, fs, 512, 16384);
     const auto second = sim.impulseResponse (1, 0, fs, 512, 16384);
-    for (size_t i = 0; i < truth.size(); ++i)
+    for (size_t i = 0; i < truth.size (); ++i)
         truth[i] += second[i];
     const double pathDb = responseDb (truth, binHz, fs);
 
     engine->outputGain = 0.3f;
-    engine->acquireLiveAnalyzer();
+    engine->acquireLiveAnalyzer ();
     ASSERT_TRUE (engine->startEngineSource (1));
     TransferFunctionResult flat, lifted;
     ASSERT_TRUE (stepUntilLiveResult (flat));
     const double playedFlat = playedBandDb (700, 1400);
 
-    std::array<float, 31> gains {};
+    std::array<float, 31> gains{};
     gains[17] = 6.0f;
-    engine->setGraphicEQ (gains.data());
+    engine->setGraphicEQ (gains.data ());
     engine->graphicEqOn = true;
     ASSERT_TRUE (freshLiveResult (lifted));
     const double playedLifted = playedBandDb (700, 1400);
@@ -459,7 +461,7 @@ TEST_F (EngineOnSimulatedCar, GraphicEqBand17LiftsTheLiveResponseAt1kHzBySixDeci
     EXPECT_NEAR (lifted.magnitudeDb[bin], pathDb + 6.0, 0.2);
     // The played-signal spectrum is taken before the EQ: the band around 1 kHz does not rise.
     EXPECT_NEAR (playedLifted, playedFlat, 0.5);
-    engine->releaseLiveAnalyzer();
+    engine->releaseLiveAnalyzer ();
 }
 
 TEST_F (EngineOnSimulatedCar, PreviewFiltersMeasureAsTheirDesign)
@@ -467,22 +469,22 @@ TEST_F (EngineOnSimulatedCar, PreviewFiltersMeasureAsTheirDesign)
     const double fs = 48000.0;
     const float gain = 0.5f;
     singlePlainPath (2.0, gain);
-    const std::vector<PeqBand> bands { { 1000.0f, -6.0f, 2.0f } };
+    const std::vector<PeqBand> bands{{1000.0f, -6.0f, 2.0f}};
     engine->setOutputFilters (80.0f, 24, 0, 6000.0f, 12, 1, bands);
     engine->filtersOn = true;
     // Long frames and a long average: 24 dB/oct below 80 Hz puts 40 Hz near -27 dB, where
     // the estimate of the engine's default 16384-point frames scatters by half a decibel.
     const int order = 16;
-    auto settings = engine->liveAnalyzer->getSettings();
+    auto settings = engine->liveAnalyzer->getSettings ();
     settings.fftOrder = order;
     settings.averaging = 0.95f;
     settings.minFrames = 30;
     engine->liveAnalyzer->setSettings (settings);
-    engine->acquireLiveAnalyzer();
+    engine->acquireLiveAnalyzer ();
     ASSERT_TRUE (engine->startEngineSource (1));
     TransferFunctionResult r;
     ASSERT_TRUE (stepUntilLiveResult (r, 40000));
-    engine->releaseLiveAnalyzer();
+    engine->releaseLiveAnalyzer ();
 
     const auto peq = designPeq (fs, bands);
     const int N = 1 << order;
@@ -490,8 +492,8 @@ TEST_F (EngineOnSimulatedCar, PreviewFiltersMeasureAsTheirDesign)
     for (int k = (int) std::ceil (40.0 * N / fs); k <= (int) (10000.0 * N / fs); ++k)
     {
         const double hz = k * fs / N;
-        const double expected = 20.0 * std::log10 (gain) + filterMagnitudeDb (hz, fs, 80.0f, 24, 0, true)
-                                + filterMagnitudeDb (hz, fs, 6000.0f, 12, 1, false) + peq[0].magnitudeDb (hz, fs);
+        const double expected = 20.0 * std::log10 (gain) + filterMagnitudeDb (hz, fs, 80.0f, 24, 0, true) +
+                                filterMagnitudeDb (hz, fs, 6000.0f, 12, 1, false) + peq[0].magnitudeDb (hz, fs);
         const double error = std::abs (r.magnitudeDb[(size_t) k] - expected);
         if (error > worst)
         {
@@ -507,11 +509,11 @@ TEST_F (EngineOnSimulatedCar, LiveDelayIsThePathPlusTheRoundTrip)
     const double fs = 48000.0;
     singlePlainPath (2.5, 0.4f); // 120 samples
     sim.setRoundTrip (2, 17);    // 2 x 512 + 17 samples
-    engine->acquireLiveAnalyzer();
+    engine->acquireLiveAnalyzer ();
     ASSERT_TRUE (engine->startEngineSource (1));
     TransferFunctionResult r;
     ASSERT_TRUE (stepUntilLiveResult (r));
-    engine->releaseLiveAnalyzer();
+    engine->releaseLiveAnalyzer ();
     EXPECT_NEAR (r.delayMs, (120 + 1024 + 17) * 1000.0 / fs, 1000.0 / fs);
     EXPECT_NEAR (r.impulse[(size_t) r.peakIndex], 1.0f, 1e-6f);
 }
@@ -533,10 +535,10 @@ TEST_F (EngineOnSimulatedCar, FilesPlayTheirFirstTwoChannelsMixed)
         double expectedPeak; // of the played signal
         int expectedChannels;
     };
-    const std::vector<Case> cases {
-        { "mono.wav", { tone }, 0.5, 1 },
-        { "stereo.wav", { tone, negated }, 0.0, 2 },
-        { "quad.wav", { tone, half, other, other }, 0.75 * 0.5, 2 },
+    const std::vector<Case> cases{
+        {"mono.wav", {tone}, 0.5, 1},
+        {"stereo.wav", {tone, negated}, 0.0, 2},
+        {"quad.wav", {tone, half, other, other}, 0.75 * 0.5, 2},
     };
     for (const auto& c : cases)
     {
@@ -544,19 +546,19 @@ TEST_F (EngineOnSimulatedCar, FilesPlayTheirFirstTwoChannelsMixed)
         const auto file = writeWav (c.name, c.channels);
         ASSERT_TRUE (engine->loadFile (file));
         EXPECT_EQ (engine->fileName, c.name);
-        EXPECT_EQ (engine->fileChannels.load(), c.expectedChannels);
-        EXPECT_NEAR (engine->fileLengthSeconds.load(), 1.0, 1e-9);
+        EXPECT_EQ (engine->fileChannels.load (), c.expectedChannels);
+        EXPECT_NEAR (engine->fileLengthSeconds.load (), 1.0, 1e-9);
         ASSERT_TRUE (engine->startEngineSource (2));
-        recorder.clear();
+        recorder.clear ();
         stepPaced (sim, 60);
-        whileStepping (sim, [this] { engine->stopEngineSource(); });
+        whileStepping (sim, [this] { engine->stopEngineSource (); });
         // Skip the round trip. A block that the read-ahead thread had not filled in time plays
         // silence (a busy machine steps faster than it reads), so only sounding stretches count:
         // every one must carry the tone at the mixed amplitude.
         auto& played = recorder.in[1];
-        ASSERT_GT (played.size(), 20000u);
+        ASSERT_GT (played.size (), 20000u);
         int sounding = 0;
-        for (size_t start = 4096; start + 512 <= played.size(); start += 512)
+        for (size_t start = 4096; start + 512 <= played.size (); start += 512)
         {
             float peak = 0.0f;
             for (size_t i = start; i < start + 512; ++i)
@@ -575,7 +577,7 @@ TEST_F (EngineOnSimulatedCar, FilesPlayTheirFirstTwoChannelsMixed)
 
 TEST_F (EngineOnSimulatedCar, UnreadableFileLeavesThePreviousOneLoaded)
 {
-    const auto good = writeWav ("good.wav", { testsig::sine (4800, 48000.0, 500.0, 0.5) });
+    const auto good = writeWav ("good.wav", {testsig::sine (4800, 48000.0, 500.0, 0.5)});
     ASSERT_TRUE (engine->loadFile (good));
     auto bad = good.getSiblingFile ("not-audio.wav");
     bad.replaceWithText ("this is not a wave file");
@@ -588,28 +590,28 @@ TEST_F (EngineOnSimulatedCar, UnreadableFileLeavesThePreviousOneLoaded)
 TEST_F (EngineOnSimulatedCar, SeekIsAppliedAtTheNextBlockAndWrapsAtTheEnd)
 {
     const double fs = 48000.0;
-    const auto file = writeWav ("long.wav", { testsig::sine (15 * 48000, fs, 250.0, 0.25) });
+    const auto file = writeWav ("long.wav", {testsig::sine (15 * 48000, fs, 250.0, 0.25)});
     ASSERT_TRUE (engine->loadFile (file));
     ASSERT_TRUE (engine->startEngineSource (2));
     // The resampler in the transport reads a few samples ahead of what it has played.
     const double lookAhead = 4 / fs;
     stepPaced (sim, 3);
-    EXPECT_GE (engine->filePositionSeconds.load(), 3 * 512 / fs);
-    EXPECT_LE (engine->filePositionSeconds.load(), 3 * 512 / fs + lookAhead);
+    EXPECT_GE (engine->filePositionSeconds.load (), 3 * 512 / fs);
+    EXPECT_LE (engine->filePositionSeconds.load (), 3 * 512 / fs + lookAhead);
 
     // The seek lands at the start of the next block, which then plays; its data comes from the
     // read-ahead thread, so a block that finds nothing buffered yet stays silent and the
     // position waits for it.
     engine->seekRequestSeconds = 12.5;
     sim.step (1);
-    EXPECT_EQ (engine->seekRequestSeconds.load(), -1.0);
-    const double afterSeek = engine->filePositionSeconds.load();
-    EXPECT_TRUE (std::abs (afterSeek - 12.5) < 1e-9
-                 || (afterSeek >= 12.5 + 512 / fs && afterSeek <= 12.5 + 512 / fs + lookAhead))
+    EXPECT_EQ (engine->seekRequestSeconds.load (), -1.0);
+    const double afterSeek = engine->filePositionSeconds.load ();
+    EXPECT_TRUE (std::abs (afterSeek - 12.5) < 1e-9 ||
+                 (afterSeek >= 12.5 + 512 / fs && afterSeek <= 12.5 + 512 / fs + lookAhead))
         << afterSeek;
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
     sim.step (1);
-    const double next = engine->filePositionSeconds.load();
+    const double next = engine->filePositionSeconds.load ();
     EXPECT_GE (next, 12.5 + 512 / fs);
     EXPECT_LE (next, 12.5 + 1024 / fs + lookAhead);
     if (afterSeek > 12.5)
@@ -622,74 +624,74 @@ TEST_F (EngineOnSimulatedCar, SeekIsAppliedAtTheNextBlockAndWrapsAtTheEnd)
     sim.step (1);
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
     stepPaced (sim, 2);
-    EXPECT_GT (engine->filePositionSeconds.load(), 0.0);
-    EXPECT_LT (engine->filePositionSeconds.load(), 0.05);
+    EXPECT_GT (engine->filePositionSeconds.load (), 0.0);
+    EXPECT_LT (engine->filePositionSeconds.load (), 0.05);
 }
 
 TEST_F (EngineOnSimulatedCar, SampleRateChangeStopsTheSourceAndResetsTheAnalysers)
 {
-    engine->acquireLiveAnalyzer();
+    engine->acquireLiveAnalyzer ();
     ASSERT_TRUE (engine->startEngineSource (1));
     TransferFunctionResult r;
     ASSERT_TRUE (stepUntilLiveResult (r));
-    ASSERT_TRUE (engine->liveAnalyzer->resultReady.load() || r.valid);
+    ASSERT_TRUE (engine->liveAnalyzer->resultReady.load () || r.valid);
     engine->liveAnalyzer->resultReady = true; // stands for an unread result
 
     setRateAndBlock (96000.0, 1024);
-    EXPECT_FALSE (engine->playing.load());
+    EXPECT_FALSE (engine->playing.load ());
     EXPECT_EQ (engine->sampleRate, 96000.0);
-    EXPECT_EQ (engine->liveAnalyzer->getSettings().sampleRate, 96000.0);
-    EXPECT_FALSE (engine->liveAnalyzer->resultReady.load());
+    EXPECT_EQ (engine->liveAnalyzer->getSettings ().sampleRate, 96000.0);
+    EXPECT_FALSE (engine->liveAnalyzer->resultReady.load ());
     std::vector<float> spectrum;
     EXPECT_FALSE (engine->outputAnalyzer->readSpectrum (spectrum));
     EXPECT_FALSE (engine->micAnalyzer->readSpectrum (spectrum));
-    EXPECT_EQ (engine->sourceBuffer.size(), 1024u);
+    EXPECT_EQ (engine->sourceBuffer.size (), 1024u);
 
     // Playing again at the new rate, the live result carries it.
     ASSERT_TRUE (engine->startEngineSource (1));
     ASSERT_TRUE (stepUntilLiveResult (r));
     EXPECT_EQ (r.sampleRate, 96000.0);
-    engine->releaseLiveAnalyzer();
+    engine->releaseLiveAnalyzer ();
 }
 
 TEST_F (EngineOnSimulatedCar, ReplugWithNoDeviceOpenReopensTheLastDevice)
 {
-    engine->deviceManager.closeAudioDevice();
-    ASSERT_EQ (engine->deviceManager.getCurrentAudioDevice(), nullptr);
-    sim.unplug();
-    EXPECT_EQ (engine->deviceManager.getCurrentAudioDevice(), nullptr);
-    sim.replug();
-    auto* device = engine->deviceManager.getCurrentAudioDevice();
+    engine->deviceManager.closeAudioDevice ();
+    ASSERT_EQ (engine->deviceManager.getCurrentAudioDevice (), nullptr);
+    sim.unplug ();
+    EXPECT_EQ (engine->deviceManager.getCurrentAudioDevice (), nullptr);
+    sim.replug ();
+    auto* device = engine->deviceManager.getCurrentAudioDevice ();
     ASSERT_NE (device, nullptr);
-    EXPECT_EQ (device->getName(), "Simulated car");
-    EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
+    EXPECT_EQ (device->getName (), "Simulated car");
+    EXPECT_EQ (device->getCurrentSampleRate (), 48000.0);
 
     // The engine's callback runs again.
-    const auto before = engine->micAnalyzer->getPublishCount();
+    const auto before = engine->micAnalyzer->getPublishCount ();
     sim.step (40);
-    EXPECT_GT (engine->micAnalyzer->getPublishCount(), before);
+    EXPECT_GT (engine->micAnalyzer->getPublishCount (), before);
 }
 
 TEST_F (EngineOnSimulatedCar, LoadingWhileAFilePlaysIsSilentUntilStartedAgainFromTheTop)
 {
     const double fs = 48000.0;
-    const auto first = writeWav ("first.wav", { testsig::sine (5 * 48000, fs, 500.0, 0.5) });
-    const auto second = writeWav ("second.wav", { testsig::sine (5 * 48000, fs, 700.0, 0.5) });
+    const auto first = writeWav ("first.wav", {testsig::sine (5 * 48000, fs, 500.0, 0.5)});
+    const auto second = writeWav ("second.wav", {testsig::sine (5 * 48000, fs, 700.0, 0.5)});
     ASSERT_TRUE (engine->loadFile (first));
     ASSERT_TRUE (engine->startEngineSource (2));
     stepPaced (sim, 20);
 
     whileStepping (sim, [&] { EXPECT_TRUE (engine->loadFile (second)); });
-    EXPECT_TRUE (engine->playing.load());
-    EXPECT_EQ (engine->filePositionSeconds.load(), 0.0);
+    EXPECT_TRUE (engine->playing.load ());
+    EXPECT_EQ (engine->filePositionSeconds.load (), 0.0);
     sim.step (4); // the round trip drains
-    recorder.clear();
+    recorder.clear ();
     stepPaced (sim, 10);
     EXPECT_TRUE (allZero (recorder.in[1]));
 
     ASSERT_TRUE (engine->startEngineSource (2));
     stepPaced (sim, 10);
-    EXPECT_LE (engine->filePositionSeconds.load(), 10 * 512 / fs + 4 / fs);
+    EXPECT_LE (engine->filePositionSeconds.load (), 10 * 512 / fs + 4 / fs);
     EXPECT_GT (rmsDbOf (recorder.in[1], 0), -20.0);
 }
 
@@ -699,20 +701,20 @@ TEST (AudioEngineDevice, OpensADeviceWithoutBeingForced)
     // device opens. Either way a device runs the engine.
     const juce::String forced = juce::SystemStats::getEnvironmentVariable ("VYR_SIMULATED_AUDIO", {});
     ::unsetenv ("VYR_SIMULATED_AUDIO");
-    SimulatedAudio::get().setClock (SimClock::stepped);
+    SimulatedAudio::get ().setClock (SimClock::stepped);
     {
         AudioEngine engine;
-        engine.openDevice();
-        auto* device = engine.deviceManager.getCurrentAudioDevice();
+        engine.openDevice ();
+        auto* device = engine.deviceManager.getCurrentAudioDevice ();
         ASSERT_NE (device, nullptr);
-        if (device->getTypeName() == "Simulated")
+        if (device->getTypeName () == "Simulated")
         {
-            EXPECT_EQ (device->getName(), "Simulated car");
+            EXPECT_EQ (device->getName (), "Simulated car");
         }
-        EXPECT_EQ (engine.micInputChannel.load(), 0);
-        engine.closeDevice();
-        EXPECT_EQ (engine.deviceManager.getCurrentAudioDevice(), nullptr);
+        EXPECT_EQ (engine.micInputChannel.load (), 0);
+        engine.closeDevice ();
+        EXPECT_EQ (engine.deviceManager.getCurrentAudioDevice (), nullptr);
     }
-    SimulatedAudio::get().setClock (SimClock::realTime);
-    ::setenv ("VYR_SIMULATED_AUDIO", forced.toRawUTF8(), 1);
+    SimulatedAudio::get ().setClock (SimClock::realTime);
+    ::setenv ("VYR_SIMULATED_AUDIO", forced.toRawUTF8 (), 1);
 }

@@ -14,7 +14,7 @@ namespace
 {
 constexpr double fs = 48000.0;
 
-TransferFunctionSettings engineSettings()
+TransferFunctionSettings engineSettings ()
 {
     TransferFunctionSettings s;
     s.fftOrder = 14;
@@ -31,20 +31,23 @@ int runFrames (const std::vector<float>& x, const std::vector<float>& y, const T
 {
     TransferFunctionState local;
     auto& state = existing != nullptr ? *existing : local;
-    const int N = 1 << settings.clampedFftOrder();
+    const int N = 1 << settings.clampedFftOrder ();
     int published = 0;
     for (int f = 0; f < frames; ++f)
     {
         const size_t offset = (size_t) f * (size_t) (N / 2);
-        if (offset + (size_t) N > x.size())
+        if (offset + (size_t) N > x.size ())
             break;
-        if (computeTransferFunction (x.data() + offset, y.data() + offset, settings, state, out))
+        if (computeTransferFunction (x.data () + offset, y.data () + offset, settings, state, out))
             ++published;
     }
     return published;
 }
 
-int framesLength (int N, int frames) { return N + (frames - 1) * N / 2; }
+int framesLength (int N, int frames)
+{
+    return N + (frames - 1) * N / 2;
+}
 
 std::vector<float> scaled (std::vector<float> v, float g)
 {
@@ -53,7 +56,10 @@ std::vector<float> scaled (std::vector<float> v, float g)
     return v;
 }
 
-int binOf (double hz, int N) { return (int) std::lround (hz * N / fs); }
+int binOf (double hz, int N)
+{
+    return (int) std::lround (hz * N / fs);
+}
 
 struct PathCase
 {
@@ -64,47 +70,47 @@ struct PathCase
     double gainDb; // expected |H| over 100 Hz..10 kHz; NaN: not checked here
 };
 
-std::vector<PathCase> pathCases()
+std::vector<PathCase> pathCases ()
 {
     return {
-        { "half_delayed_300", [] (const auto& x) { return scaled (testsig::delayed (x, 300), 0.5f); }, 6.250, 0.021,
-          1.0f, -6.0206 },
-        { "inverted_delayed_300", [] (const auto& x) { return scaled (testsig::delayed (x, 300), -0.5f); }, 6.250,
-          0.021, -1.0f, -6.0206 },
-        { "fractional_300_5", [] (const auto& x) { return scaled (testsig::delayedFractional (x, 300.5), 0.5f); },
-          6.2604, 0.03, 0.0f, std::nan ("") },
+        {"half_delayed_300", [] (const auto& x) { return scaled (testsig::delayed (x, 300), 0.5f); }, 6.250, 0.021,
+         1.0f, -6.0206},
+        {"inverted_delayed_300", [] (const auto& x) { return scaled (testsig::delayed (x, 300), -0.5f); }, 6.250, 0.021,
+         -1.0f, -6.0206},
+        {"fractional_300_5", [] (const auto& x) { return scaled (testsig::delayedFractional (x, 300.5), 0.5f); },
+         6.2604, 0.03, 0.0f, std::nan ("")},
     };
 }
 } // namespace
 
 TEST (TransferFunctionAnalyzer, KnownPathsPerFrame)
 {
-    const auto settings = engineSettings();
+    const auto settings = engineSettings ();
     const int N = 1 << 14;
     const int frames = 24;
     const auto reference = testsig::pinkNoise (framesLength (N, frames), 11);
 
-    for (const auto& c : pathCases())
+    for (const auto& c : pathCases ())
     {
         SCOPED_TRACE (c.name);
         const auto measurement = c.path (reference);
         TransferFunctionResult r;
         ASSERT_EQ (runFrames (reference, measurement, settings, frames, r), frames - settings.minFrames + 1);
         ASSERT_TRUE (r.valid);
-        ASSERT_EQ ((int) r.magnitudeDb.size(), N / 2 + 1);
+        ASSERT_EQ ((int) r.magnitudeDb.size (), N / 2 + 1);
         EXPECT_NEAR (r.delayMs, c.expectedDelayMs, c.delayTolerance);
         EXPECT_DOUBLE_EQ (r.sampleRate, fs);
 
         const auto peak = (size_t) r.peakIndex;
-        ASSERT_LT (peak, r.impulse.size());
+        ASSERT_LT (peak, r.impulse.size ());
         if (c.expectedPeak != 0.0f)
             EXPECT_EQ (r.impulse[peak], c.expectedPeak);
         else
             EXPECT_EQ (std::abs (r.impulse[peak]), 1.0f);
         // The cut keeps 150 ms after the peak.
-        EXPECT_GE ((int) r.impulse.size() - (int) peak, 7200 - 1);
+        EXPECT_GE ((int) r.impulse.size () - (int) peak, 7200 - 1);
 
-        if (! std::isnan (c.gainDb))
+        if (!std::isnan (c.gainDb))
         {
             const double expectedPhase = c.expectedPeak < 0 ? 180.0 : 0.0;
             for (int k = binOf (100, N); k <= binOf (10000, N); ++k)
@@ -128,22 +134,22 @@ TEST (TransferFunctionAnalyzer, DelaySearchAndPolarity)
         float gain;
         int polarity;
     };
-    for (const auto& c : { Case { 0, 1.0f, 1 }, Case { 300, 0.5f, 1 }, Case { 300, -0.5f, -1 },
-                           Case { 2047, 0.3f, 1 }, Case { 1000, -1.0f, -1 } })
+    for (const auto& c :
+         {Case{0, 1.0f, 1}, Case{300, 0.5f, 1}, Case{300, -0.5f, -1}, Case{2047, 0.3f, 1}, Case{1000, -1.0f, -1}})
     {
         SCOPED_TRACE (c.delay);
         const auto y = scaled (testsig::delayed (x, c.delay), c.gain);
         int polarity = 0;
-        EXPECT_EQ (findDelayGccPhat (x.data(), y.data(), (int) x.size(), fs, &polarity), c.delay);
+        EXPECT_EQ (findDelayGccPhat (x.data (), y.data (), (int) x.size (), fs, &polarity), c.delay);
         EXPECT_EQ (polarity, c.polarity);
     }
     // Frames shorter than 512 samples are not searched.
-    EXPECT_EQ (findDelayGccPhat (x.data(), x.data() + 10, 500, fs), 0);
+    EXPECT_EQ (findDelayGccPhat (x.data (), x.data () + 10, 500, fs), 0);
 }
 
 TEST (TransferFunctionAnalyzer, PeakingFilterInPathMatchesClosedForm)
 {
-    const auto settings = engineSettings();
+    const auto settings = engineSettings ();
     const int N = 1 << 14;
     const int frames = 30;
     const auto reference = testsig::pinkNoise (framesLength (N, frames), 3);
@@ -157,7 +163,8 @@ TEST (TransferFunctionAnalyzer, PeakingFilterInPathMatchesClosedForm)
     {
         const double f = k * fs / N;
         worstDb = std::max (worstDb, std::abs (r.magnitudeDb[(size_t) k] - filter.magnitudeDb (f, fs)));
-        worstDeg = std::max (worstDeg, std::abs (std::remainder (r.phaseDeg[(size_t) k] - filter.phaseDeg (f, fs), 360.0)));
+        worstDeg =
+            std::max (worstDeg, std::abs (std::remainder (r.phaseDeg[(size_t) k] - filter.phaseDeg (f, fs), 360.0)));
     }
     EXPECT_LT (worstDb, 0.05);
     EXPECT_LT (worstDeg, 0.5);
@@ -166,7 +173,7 @@ TEST (TransferFunctionAnalyzer, PeakingFilterInPathMatchesClosedForm)
 
 TEST (TransferFunctionAnalyzer, NoResultBeforeMinFramesThenEveryFrame)
 {
-    auto settings = engineSettings();
+    auto settings = engineSettings ();
     settings.fftOrder = 12;
     settings.minFrames = 5;
     const int N = 1 << 12;
@@ -176,32 +183,33 @@ TEST (TransferFunctionAnalyzer, NoResultBeforeMinFramesThenEveryFrame)
     TransferFunctionResult r;
     for (int f = 0; f < 8; ++f)
     {
-        const bool published = computeTransferFunction (x.data() + f * N / 2, y.data() + f * N / 2, settings, state, r);
+        const bool published =
+            computeTransferFunction (x.data () + f * N / 2, y.data () + f * N / 2, settings, state, r);
         EXPECT_EQ (published, f + 1 >= settings.minFrames) << "frame " << f;
         EXPECT_EQ (r.valid, published || f + 1 > settings.minFrames);
     }
     // A new FFT order restarts the average by itself; the delay found stays.
     settings.fftOrder = 13;
-    EXPECT_FALSE (computeTransferFunction (x.data(), y.data(), settings, state, r));
+    EXPECT_FALSE (computeTransferFunction (x.data (), y.data (), settings, state, r));
     EXPECT_EQ (state.framesAveraged, 1);
     EXPECT_EQ (state.foundDelay, 40);
 }
 
 TEST (TransferFunctionAnalyzer, AllZeroInput)
 {
-    auto settings = engineSettings();
+    auto settings = engineSettings ();
     settings.minFrames = 2;
     const int N = 1 << 14;
     const std::vector<float> zeros ((size_t) framesLength (N, 3), 0.0f);
     TransferFunctionResult r;
     ASSERT_GT (runFrames (zeros, zeros, settings, 3, r), 0);
-    for (size_t k = 0; k < r.magnitudeDb.size(); ++k)
+    for (size_t k = 0; k < r.magnitudeDb.size (); ++k)
     {
         ASSERT_NEAR (r.magnitudeDb[k], -200.0f, 1e-3f);
         ASSERT_EQ (r.coherence[k], 0.0f);
     }
     EXPECT_EQ (r.peakIndex, 0.0f);
-    EXPECT_TRUE (std::all_of (r.impulse.begin(), r.impulse.end(), [] (float v) { return v == 0.0f; }));
+    EXPECT_TRUE (std::all_of (r.impulse.begin (), r.impulse.end (), [] (float v) { return v == 0.0f; }));
     EXPECT_EQ (r.delayMs, 0.0f);
 }
 
@@ -209,7 +217,7 @@ TEST (TransferFunctionAnalyzer, FadeInSparesThePeakAndFadesOnlyWhatPrecedesIt)
 {
     // A measurement that trails the aligned reference by 100 samples puts the impulse peak at
     // index 100 of the frame: the cut keeps 100 samples before it, faded in from zero.
-    auto settings = engineSettings();
+    auto settings = engineSettings ();
     settings.minFrames = 4;
     const int N = 1 << 14;
     const auto x = testsig::pinkNoise (framesLength (N, 4), 21);
@@ -230,10 +238,10 @@ TEST (TransferFunctionAnalyzer, WindowsGiveTheSameFlatPath)
     const int N = 1 << 13;
     const auto x = testsig::pinkNoise (framesLength (N, 6), 17);
     const auto y = scaled (x, 0.25f);
-    for (int window : { 0, 1, 2, 3, 9 })
+    for (int window : {0, 1, 2, 3, 9})
     {
         SCOPED_TRACE (window);
-        auto settings = engineSettings();
+        auto settings = engineSettings ();
         settings.fftOrder = 13;
         settings.minFrames = 6;
         settings.window = window;
@@ -253,9 +261,9 @@ TEST (TransferFunctionAnalyzer, FftOrderIsClamped)
 {
     TransferFunctionSettings s;
     s.fftOrder = 30;
-    EXPECT_EQ (s.clampedFftOrder(), 17);
+    EXPECT_EQ (s.clampedFftOrder (), 17);
     s.fftOrder = -3;
-    EXPECT_EQ (s.clampedFftOrder(), TransferFunctionSettings::minFftOrder);
+    EXPECT_EQ (s.clampedFftOrder (), TransferFunctionSettings::minFftOrder);
 }
 
 //==============================================================================
@@ -266,12 +274,12 @@ namespace
 bool pushUntilResult (TransferFunctionAnalyzer& analyzer, const std::vector<float>& x, const std::vector<float>& y,
                       int block, int maxSamples, std::chrono::milliseconds deadline)
 {
-    const auto until = std::chrono::steady_clock::now() + deadline;
+    const auto until = std::chrono::steady_clock::now () + deadline;
     int position = 0, pushed = 0;
     std::vector<float> a ((size_t) block), b ((size_t) block);
-    while (std::chrono::steady_clock::now() < until)
+    while (std::chrono::steady_clock::now () < until)
     {
-        if (analyzer.resultReady.load())
+        if (analyzer.resultReady.load ())
             return true;
         if (pushed < maxSamples)
         {
@@ -279,9 +287,9 @@ bool pushUntilResult (TransferFunctionAnalyzer& analyzer, const std::vector<floa
             {
                 a[(size_t) i] = x[(size_t) position];
                 b[(size_t) i] = y[(size_t) position];
-                position = (position + 1) % (int) x.size();
+                position = (position + 1) % (int) x.size ();
             }
-            analyzer.pushSamples (a.data(), b.data(), block);
+            analyzer.pushSamples (a.data (), b.data (), block);
             pushed += block;
             // Give the worker a chance to take each frame, as a real-time device would.
             std::this_thread::sleep_for (std::chrono::microseconds (block >= 1024 ? 300 : 20));
@@ -291,15 +299,15 @@ bool pushUntilResult (TransferFunctionAnalyzer& analyzer, const std::vector<floa
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
     }
-    return analyzer.resultReady.load();
+    return analyzer.resultReady.load ();
 }
 
 // A circularly delayed copy, so the looped pair stays consistent across the wrap.
 std::vector<float> circularDelay (const std::vector<float>& x, int delay, float gain)
 {
-    std::vector<float> y (x.size());
-    for (size_t i = 0; i < x.size(); ++i)
-        y[(i + (size_t) delay) % x.size()] = gain * x[i];
+    std::vector<float> y (x.size ());
+    for (size_t i = 0; i < x.size (); ++i)
+        y[(i + (size_t) delay) % x.size ()] = gain * x[i];
     return y;
 }
 } // namespace
@@ -307,14 +315,14 @@ std::vector<float> circularDelay (const std::vector<float>& x, int delay, float 
 TEST (TransferFunctionAnalyzer, ThroughTheWorkerForAnyBlockSize)
 {
     const auto x = testsig::pinkNoise (1 << 17, 31);
-    for (float gain : { 0.5f, -0.5f })
+    for (float gain : {0.5f, -0.5f})
     {
         const auto y = circularDelay (x, 300, gain);
-        for (int block : { 7, 64, 4095, 8192 })
+        for (int block : {7, 64, 4095, 8192})
         {
-            SCOPED_TRACE (testing::Message() << "block " << block << " gain " << gain);
-            auto analyzer = createTransferFunctionAnalyzer();
-            auto settings = engineSettings();
+            SCOPED_TRACE (testing::Message () << "block " << block << " gain " << gain);
+            auto analyzer = createTransferFunctionAnalyzer ();
+            auto settings = engineSettings ();
             settings.fftOrder = 13;
             settings.minFrames = 6;
             analyzer->setSettings (settings);
@@ -322,7 +330,7 @@ TEST (TransferFunctionAnalyzer, ThroughTheWorkerForAnyBlockSize)
             ASSERT_TRUE (pushUntilResult (*analyzer, x, y, block, 1 << 22, std::chrono::seconds (20)));
             TransferFunctionResult r;
             analyzer->getResult (r);
-            EXPECT_FALSE (analyzer->resultReady.load());
+            EXPECT_FALSE (analyzer->resultReady.load ());
             ASSERT_TRUE (r.valid);
             EXPECT_NEAR (r.delayMs, 6.25, 0.021);
             EXPECT_EQ (r.impulse[(size_t) r.peakIndex], gain > 0 ? 1.0f : -1.0f);
@@ -335,8 +343,8 @@ TEST (TransferFunctionAnalyzer, ThroughTheWorkerForAnyBlockSize)
 
 TEST (TransferFunctionAnalyzer, WorkerPublishesNothingBeforeTheFirstFrameCount)
 {
-    auto analyzer = createTransferFunctionAnalyzer();
-    auto settings = engineSettings();
+    auto analyzer = createTransferFunctionAnalyzer ();
+    auto settings = engineSettings ();
     settings.fftOrder = 12;
     settings.minFrames = 4;
     analyzer->setSettings (settings);
@@ -345,9 +353,9 @@ TEST (TransferFunctionAnalyzer, WorkerPublishesNothingBeforeTheFirstFrameCount)
     const auto y = circularDelay (x, 10, 1.0f);
 
     // Disabled: nothing is accepted.
-    analyzer->pushSamples (x.data(), y.data(), 1 << 15);
+    analyzer->pushSamples (x.data (), y.data (), 1 << 15);
     std::this_thread::sleep_for (std::chrono::milliseconds (30));
-    EXPECT_FALSE (analyzer->resultReady.load());
+    EXPECT_FALSE (analyzer->resultReady.load ());
 
     // 1.25 N + (minFrames - 2) * N/2 samples allow at most minFrames - 1 frames.
     analyzer->enabled = true;
@@ -356,16 +364,16 @@ TEST (TransferFunctionAnalyzer, WorkerPublishesNothingBeforeTheFirstFrameCount)
     EXPECT_TRUE (pushUntilResult (*analyzer, x, y, 256, 1 << 20, std::chrono::seconds (10)));
 
     // A reset withdraws the result flag and restarts the frame count.
-    analyzer->reset();
-    EXPECT_FALSE (analyzer->resultReady.load());
+    analyzer->reset ();
+    EXPECT_FALSE (analyzer->resultReady.load ());
     EXPECT_FALSE (pushUntilResult (*analyzer, x, y, 256, tooFew, std::chrono::milliseconds (200)));
     EXPECT_TRUE (pushUntilResult (*analyzer, x, y, 256, 1 << 20, std::chrono::seconds (10)));
 }
 
 TEST (TransferFunctionAnalyzer, OversizedOrderRunsAtSeventeen)
 {
-    auto analyzer = createTransferFunctionAnalyzer();
-    auto settings = engineSettings();
+    auto analyzer = createTransferFunctionAnalyzer ();
+    auto settings = engineSettings ();
     settings.fftOrder = 21;
     settings.minFrames = 1;
     analyzer->setSettings (settings);
@@ -374,19 +382,19 @@ TEST (TransferFunctionAnalyzer, OversizedOrderRunsAtSeventeen)
     ASSERT_TRUE (pushUntilResult (*analyzer, x, x, 8192, 1 << 20, std::chrono::seconds (10)));
     TransferFunctionResult r;
     analyzer->getResult (r);
-    EXPECT_EQ ((int) r.magnitudeDb.size(), (1 << 16) + 1);
+    EXPECT_EQ ((int) r.magnitudeDb.size (), (1 << 16) + 1);
 }
 
 TEST (TransferFunctionAnalyzer, DefaultResultBeforeAnyPublication)
 {
-    auto analyzer = createTransferFunctionAnalyzer();
+    auto analyzer = createTransferFunctionAnalyzer ();
     TransferFunctionResult r;
     r.valid = true;
     analyzer->getResult (r);
     EXPECT_FALSE (r.valid);
-    EXPECT_TRUE (r.magnitudeDb.empty());
+    EXPECT_TRUE (r.magnitudeDb.empty ());
     EXPECT_EQ (r.sampleRate, 48000.0);
-    const auto s = analyzer->getSettings();
+    const auto s = analyzer->getSettings ();
     EXPECT_EQ (s.fftOrder, 14);
     EXPECT_FLOAT_EQ (s.averaging, 0.95f);
     EXPECT_EQ (s.minFrames, 20);
@@ -397,8 +405,8 @@ TEST (TransferFunctionAnalyzer, DefaultResultBeforeAnyPublication)
 
 TEST (TransferFunctionAnalyzer, ResetDuringARunPublishesOnlyTheNewRun)
 {
-    auto analyzer = createTransferFunctionAnalyzer();
-    auto settings = engineSettings();
+    auto analyzer = createTransferFunctionAnalyzer ();
+    auto settings = engineSettings ();
     settings.fftOrder = 12;
     settings.minFrames = 2;
     analyzer->setSettings (settings);
@@ -412,13 +420,13 @@ TEST (TransferFunctionAnalyzer, ResetDuringARunPublishesOnlyTheNewRun)
         ASSERT_TRUE (pushUntilResult (*analyzer, x, early, 512, 1 << 20, std::chrono::seconds (10)));
         // Keep the worker busy while the reset arrives.
         for (int i = 0; i < 20; ++i)
-            analyzer->pushSamples (x.data() + i * 512, early.data() + i * 512, 512);
-        analyzer->reset();
+            analyzer->pushSamples (x.data () + i * 512, early.data () + i * 512, 512);
+        analyzer->reset ();
         ASSERT_TRUE (pushUntilResult (*analyzer, x, late, 512, 1 << 20, std::chrono::seconds (10)));
         TransferFunctionResult r;
         analyzer->getResult (r);
         EXPECT_NEAR (r.delayMs, 300 * 1000.0 / fs, 1e-4);
-        analyzer->reset();
+        analyzer->reset ();
     }
 }
 
@@ -426,8 +434,8 @@ TEST (TransferFunctionAnalyzer, SettingsChangedWhileRunningArriveAsOneSet)
 {
     // A page rewrites the settings while the worker runs (the sound meter does every 66 ms):
     // every published result is built from one of the two sets, never a mixture.
-    auto analyzer = createTransferFunctionAnalyzer();
-    TransferFunctionSettings small = engineSettings(), large = engineSettings();
+    auto analyzer = createTransferFunctionAnalyzer ();
+    TransferFunctionSettings small = engineSettings (), large = engineSettings ();
     small.fftOrder = 11;
     small.minFrames = 1;
     small.postMs = 10.0f;
@@ -447,20 +455,20 @@ TEST (TransferFunctionAnalyzer, SettingsChangedWhileRunningArriveAsOneSet)
         {
             a[(size_t) k] = x[(size_t) position];
             b[(size_t) k] = y[(size_t) position];
-            position = (position + 1) % (int) x.size();
+            position = (position + 1) % (int) x.size ();
         }
-        analyzer->pushSamples (a.data(), b.data(), 256);
+        analyzer->pushSamples (a.data (), b.data (), 256);
         std::this_thread::sleep_for (std::chrono::microseconds (100));
-        if (analyzer->resultReady.load())
+        if (analyzer->resultReady.load ())
         {
             TransferFunctionResult r;
             analyzer->getResult (r);
             ++results;
-            const bool isSmall = r.magnitudeDb.size() == 1025;
-            const bool isLarge = r.magnitudeDb.size() == 2049;
-            ASSERT_TRUE (isSmall || isLarge) << r.magnitudeDb.size();
+            const bool isSmall = r.magnitudeDb.size () == 1025;
+            const bool isLarge = r.magnitudeDb.size () == 2049;
+            ASSERT_TRUE (isSmall || isLarge) << r.magnitudeDb.size ();
             // The cut ends post samples after the peak (10 ms or 20 ms), capped by the frame.
-            const int post = (int) r.impulse.size() - (int) r.peakIndex;
+            const int post = (int) r.impulse.size () - (int) r.peakIndex;
             EXPECT_EQ (post, isSmall ? 480 : 960);
             EXPECT_NEAR (r.delayMs, 50 * 1000.0 / fs, 1e-4);
         }
