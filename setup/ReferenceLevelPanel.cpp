@@ -277,7 +277,14 @@ void ReferenceLevelPanel::startReference()
     engine.graphicEqOn = false;
     engine.filtersOn = false;
     engine.outputGain = referenceGain ((float) outputSlider.getValue());
-    engine.startEngineSource (1);
+    if (! engine.startEngineSource (1))
+    {
+        // Nothing plays: the switches go back and the button stays idle.
+        engine.graphicEqOn = savedGraphicEqOn;
+        engine.filtersOn = savedFiltersOn;
+        playButton.setToggleState (false, juce::dontSendNotification);
+        return;
+    }
     referencePlaying = true;
     playButton.setButtonText ("Stop");
     playButton.setToggleState (true, juce::dontSendNotification);

@@ -1,33 +1,13 @@
 #include "widgets/PanelHelpers.h"
 
+#include "engine/ChannelTarget.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-
-// Mean power of the bins within widthOctaves around centreHz, in dB.
-float bandPowerDb (const std::vector<float>& spectrumDb, double binHz, float centreHz, float widthOctaves)
-{
-    const int n = (int) spectrumDb.size();
-    if (n == 0 || ! (binHz > 0.0))
-        return 0.0f;
-
-    const float lowerRatio = std::pow (2.0f, -widthOctaves / 2.0f);
-    const float upperRatio = std::pow (2.0f, widthOctaves / 2.0f);
-    int lo = (int) (lowerRatio * centreHz / binHz);
-    int hi = (int) (upperRatio * centreHz / binHz);
-    lo = std::clamp (lo, 0, n - 1);
-    hi = std::clamp (hi, 0, n - 1);
-    if (lo > hi)
-        std::swap (lo, hi);
-
-    double sum = 0.0;
-    for (int k = lo; k <= hi; ++k)
-        sum += std::pow (10.0, 0.1 * spectrumDb[(size_t) k]);
-    return (float) (10.0 * std::log10 (sum / (double) (hi - lo + 1) + 1e-20));
-}
 
 void setButtonColours (juce::TextButton& b, juce::uint32 off, juce::uint32 on)
 {
@@ -86,7 +66,7 @@ float harmanScore (const std::vector<float>& responseDb, double sampleRate,
         return 0.0f;
 
     const double spacing = (sampleRate / 2.0) / std::max (n - 1, 1);
-    const float responseRef = bandPowerDb (responseDb, spacing, 1000.0f, 1.0f / 3.0f);
+    const float responseRef = bandPowerMeanDb (responseDb, spacing, 1000.0f, 1.0f / 3.0f);
     const float targetRef = targetDb (1000.0f);
 
     double sumSq = 0.0;
@@ -118,8 +98,8 @@ void matchResponseLevel (std::vector<float>& response, double sampleRate, const 
     for (int i = 0; i <= 24; ++i)
     {
         const float f = (float) (200.0 * std::pow (25.0, i / 24.0));
-        responseSum += bandPowerDb (response, responseSpacing, f, 1.0f / 3.0f);
-        referenceSum += bandPowerDb (reference, referenceSpacing, f, 1.0f / 3.0f);
+        responseSum += bandPowerMeanDb (response, responseSpacing, f, 1.0f / 3.0f);
+        referenceSum += bandPowerMeanDb (reference, referenceSpacing, f, 1.0f / 3.0f);
     }
 
     const float offset = (float) ((referenceSum - responseSum) / 25.0);

@@ -589,10 +589,7 @@ void SpectrumDisplay::buildGeometry (const Curve& c, juce::Rectangle<int> plot, 
     }
 
     if (n == 1)
-    {
-        geo.strokeOutline.addEllipse (pts[0].x - h, pts[0].y - h, c.thickness, c.thickness);
-        return;
-    }
+        return; // a lone point strokes nothing
 
     juce::Path line;
     bool inPath = false;

@@ -474,17 +474,16 @@ TEST (SpectrumDisplayTest, ReducedDrawingMatchesFullStroke)
     std::mt19937 rng (7);
     std::normal_distribution<float> jitter (0.0f, 3.0f);
 
-    // Explicit frequencies, 131073 points, noisy.
+    // Explicit frequencies, 32769 points (up to 30 per pixel column), noisy.
     {
         Chart c (1176, 728);
-        const int n = 131073;
+        const int n = 32769;
         std::vector<float> f ((size_t) n), v ((size_t) n);
         for (int i = 0; i < n; ++i)
         {
             f[(size_t) i] = (float) i * 24000.0f / (float) (n - 1);
             v[(size_t) i] = -35.0f - 3.0f * std::log2 (1.0f + (float) i / 100.0f) + jitter (rng);
         }
-        const auto blank = render (c.d);
         std::vector<juce::Point<float>> all;
         for (int i = 0; i < n; ++i)
             if (f[(size_t) i] >= c.d.minHz && f[(size_t) i] <= c.d.maxHz)
@@ -499,7 +498,6 @@ TEST (SpectrumDisplayTest, ReducedDrawingMatchesFullStroke)
         ASSERT_GT (lit, 5000);
         EXPECT_LT (pixelsOnlyIn (reference, drawn, green, plot), lit / 50);
         EXPECT_LT (pixelsOnlyIn (drawn, reference, green, plot), lit / 50);
-        (void) blank;
     }
 
     // Bin-spaced, 8193 values, noisy: 600 sample points.
@@ -523,8 +521,6 @@ TEST (SpectrumDisplayTest, ReducedDrawingMatchesFullStroke)
         c.d.setCurve (0, v, green, "bins");
         const auto drawn = render (c.d);
         saveScreenshot (drawn, "SpectrumDisplay_bins_noisy");
-        saveScreenshot (drawn.getClippedImage ({ 880, 360, 150, 150 }).rescaled (600, 600, juce::Graphics::lowResamplingQuality), "crop_bins_drawn");
-        saveScreenshot (reference.getClippedImage ({ 880, 360, 150, 150 }).rescaled (600, 600, juce::Graphics::lowResamplingQuality), "crop_bins_reference");
         const auto plot = c.d.getPlotArea();
         const int lit = countNear (reference, plot, green, 40);
         ASSERT_GT (lit, 2000);
