@@ -10,7 +10,7 @@
 
 namespace
 {
-const juce::uint32 colours[] = { 0xff0a84ff, 0xff30d158, 0xffff9f0a, 0xffbf5af2, 0xffff453a, 0xff64d2ff };
+const juce::uint32 colours[] = {0xff0a84ff, 0xff30d158, 0xffff9f0a, 0xffbf5af2, 0xffff453a, 0xff64d2ff};
 
 // A falling response with the scatter of a raw measurement (jitterDb RMS).
 std::vector<float> noisySpectrum (int n, unsigned seed, float tilt, float jitterDb = 1.0f)
@@ -27,7 +27,7 @@ std::vector<float> noisySpectrum (int n, unsigned seed, float tilt, float jitter
 // drag, so nothing drawn before can be reused; 0: a still view.
 void renderChart (benchmark::State& state, SpectrumDisplay& chart)
 {
-    juce::Image image (juce::Image::ARGB, chart.getWidth(), chart.getHeight(), true);
+    juce::Image image (juce::Image::ARGB, chart.getWidth (), chart.getHeight (), true);
     const bool moving = state.range (0) != 0;
     int frame = 0;
     for (auto _ : state)
@@ -44,7 +44,7 @@ void BM_SpectrumDisplayBinCurves (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     SpectrumDisplay chart;
-    chart.stopTimer();
+    chart.stopTimer ();
     chart.setSize (1176, 728);
     chart.peakHold = true;
     for (int i = 0; i < SpectrumDisplay::numCurves; ++i)
@@ -58,7 +58,7 @@ void BM_SpectrumDisplayExplicitCurves (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     SpectrumDisplay chart;
-    chart.stopTimer();
+    chart.stopTimer ();
     chart.setSize (1176, 728);
     const int n = 131073;
     std::vector<float> freqs ((size_t) n);
@@ -79,7 +79,7 @@ static void BM_SpectrumDisplayEmpty (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     SpectrumDisplay chart;
-    chart.stopTimer();
+    chart.stopTimer ();
     chart.setSize (1176, 728);
     renderChart (state, chart);
 }

@@ -13,11 +13,11 @@ void SlidingRms::reset (int windowSamples)
 
 void SlidingRms::push (const float* samples, int numSamples)
 {
-    const int n = (int) ring.size();
+    const int n = (int) ring.size ();
     if (n == 0 || samples == nullptr || numSamples <= 0)
         return;
 
-    float* const slots = ring.data();
+    float* const slots = ring.data ();
     double sum = sumSquares;
     int index = writeIndex;
     for (int i = 0; i < numSamples; ++i)

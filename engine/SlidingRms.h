@@ -21,5 +21,5 @@ public:
     int writeIndex = 0;
     int count = 0;
     double sumSquares = 0.0;
-    std::atomic<float> levelDb { -120.0f };
+    std::atomic<float> levelDb{-120.0f};
 };

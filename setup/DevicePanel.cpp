@@ -14,7 +14,7 @@ const juce::Colour cardOutline (0x9938383a);
 const juce::Colour headingText (0xff9a9aa2);
 const juce::Colour mutedText (0xff6e6e76);
 
-juce::String loopbackInfoText()
+juce::String loopbackInfoText ()
 {
     // Where a loopback input comes from on this system (on Windows it is the
     // "Stereo Mix" recording device).
@@ -36,11 +36,11 @@ DevicePanel::DevicePanel (AudioEngine& e) : engine (e)
 
     micChannelBox.onChange = [this]
     {
-        const int id = micChannelBox.getSelectedId();
+        const int id = micChannelBox.getSelectedId ();
         const int channel = id >= 2 ? id - 1 : 0;
-        auto& levels = getReferenceLevels();
+        auto& levels = getReferenceLevels ();
         levels.micInputChannel = channel;
-        levels.save();
+        levels.save ();
         engine.micInputChannel = channel;
     };
     addAndMakeVisible (micChannelBox);
@@ -52,14 +52,14 @@ DevicePanel::DevicePanel (AudioEngine& e) : engine (e)
     micHintLabel.setFont (juce::Font (12.0f));
     addAndMakeVisible (micHintLabel);
 
-    refreshMicChannelList();
+    refreshMicChannelList ();
     engine.deviceManager.addChangeListener (this);
 
     loopbackToggle.setToggleState (false, juce::dontSendNotification);
     loopbackToggle.setColour (juce::ToggleButton::textColourId, headingText);
     loopbackToggle.onClick = [this]
     {
-        loopbackEnabled = loopbackToggle.getToggleState();
+        loopbackEnabled = loopbackToggle.getToggleState ();
         loopbackDeviceBox.setEnabled (loopbackEnabled);
         loopbackChannelBox.setEnabled (loopbackEnabled);
         monitorButton.setEnabled (loopbackEnabled);
@@ -67,12 +67,12 @@ DevicePanel::DevicePanel (AudioEngine& e) : engine (e)
     addAndMakeVisible (loopbackToggle);
 
     loopbackDeviceBox.addItem ("(Select loopback device)", 1);
-    if (engine.deviceManager.getCurrentAudioDevice() != nullptr)
-        if (auto* type = engine.deviceManager.getCurrentDeviceTypeObject())
+    if (engine.deviceManager.getCurrentAudioDevice () != nullptr)
+        if (auto* type = engine.deviceManager.getCurrentDeviceTypeObject ())
         {
             int id = 2;
             for (const auto& name : type->getDeviceNames (true))
-                if (name.isNotEmpty())
+                if (name.isNotEmpty ())
                     loopbackDeviceBox.addItem (name, id++);
         }
     loopbackDeviceBox.setEnabled (false);
@@ -80,8 +80,8 @@ DevicePanel::DevicePanel (AudioEngine& e) : engine (e)
     {
         if (monitoring)
         {
-            stopLoopbackMonitor();
-            startLoopbackMonitor();
+            stopLoopbackMonitor ();
+            startLoopbackMonitor ();
         }
     };
     addAndMakeVisible (loopbackDeviceBox);
@@ -90,7 +90,7 @@ DevicePanel::DevicePanel (AudioEngine& e) : engine (e)
         loopbackChannelBox.addItem ("Channel " + juce::String (i), i);
     loopbackChannelBox.setSelectedId (1, juce::dontSendNotification);
     loopbackChannelBox.setEnabled (false);
-    loopbackChannelBox.onChange = [this] { loopbackChannel.store (loopbackChannelBox.getSelectedId() - 1); };
+    loopbackChannelBox.onChange = [this] { loopbackChannel.store (loopbackChannelBox.getSelectedId () - 1); };
     addAndMakeVisible (loopbackChannelBox);
 
     styleStartStopButton (monitorButton);
@@ -98,63 +98,63 @@ DevicePanel::DevicePanel (AudioEngine& e) : engine (e)
     monitorButton.onClick = [this]
     {
         if (monitoring)
-            stopLoopbackMonitor();
+            stopLoopbackMonitor ();
         else
-            startLoopbackMonitor();
+            startLoopbackMonitor ();
     };
     addAndMakeVisible (monitorButton);
 
-    loopbackInfoLabel.setText (loopbackInfoText(), juce::dontSendNotification);
+    loopbackInfoLabel.setText (loopbackInfoText (), juce::dontSendNotification);
     loopbackInfoLabel.setColour (juce::Label::textColourId, mutedText);
     loopbackInfoLabel.setJustificationType (juce::Justification::topLeft);
     addAndMakeVisible (loopbackInfoLabel);
 
     loopbackLevelLabel.setText ("Loopback: -- dBFS", juce::dontSendNotification);
     loopbackLevelLabel.setColour (juce::Label::textColourId, juce::Colour (0xff0a84ff));
-    loopbackLevelLabel.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 11.0f, juce::Font::bold));
+    loopbackLevelLabel.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName (), 11.0f, juce::Font::bold));
     addAndMakeVisible (loopbackLevelLabel);
 }
 
-DevicePanel::~DevicePanel()
+DevicePanel::~DevicePanel ()
 {
     engine.deviceManager.removeChangeListener (this);
     if (monitoring)
-        stopLoopbackMonitor();
+        stopLoopbackMonitor ();
 }
 
-void DevicePanel::stopActivity()
+void DevicePanel::stopActivity ()
 {
     if (monitoring)
-        stopLoopbackMonitor();
+        stopLoopbackMonitor ();
 }
 
 void DevicePanel::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    refreshMicChannelList();
+    refreshMicChannelList ();
 }
 
-void DevicePanel::refreshMicChannelList()
+void DevicePanel::refreshMicChannelList ()
 {
-    auto& levels = getReferenceLevels();
-    const int saved = levels.micInputChannel.load();
+    auto& levels = getReferenceLevels ();
+    const int saved = levels.micInputChannel.load ();
 
     juce::StringArray items;
-    if (auto* device = engine.deviceManager.getCurrentAudioDevice())
+    if (auto* device = engine.deviceManager.getCurrentAudioDevice ())
     {
-        const auto names = device->getInputChannelNames();
-        const auto active = device->getActiveInputChannels();
-        for (int i = 0; i < active.getHighestBit() + 1; ++i)
+        const auto names = device->getInputChannelNames ();
+        const auto active = device->getActiveInputChannels ();
+        for (int i = 0; i < active.getHighestBit () + 1; ++i)
             if (active[i])
             {
                 // Every active input gets an item, so item ids stay the positions
                 // among the active inputs that the audio callbacks use.
-                const auto name = names[i].isNotEmpty() ? names[i] : "Input " + juce::String (i + 1);
+                const auto name = names[i].isNotEmpty () ? names[i] : "Input " + juce::String (i + 1);
                 items.add (juce::String (i + 1) + ": " + name);
             }
     }
 
     micChannelBox.clear (juce::dontSendNotification);
-    if (items.isEmpty())
+    if (items.isEmpty ())
     {
         micChannelBox.addItem (juce::String::fromUTF8 ("(입력 없음)"), 1);
         micChannelBox.setSelectedId (1, juce::dontSendNotification);
@@ -162,16 +162,16 @@ void DevicePanel::refreshMicChannelList()
         return;
     }
 
-    for (int i = 0; i < items.size(); ++i)
+    for (int i = 0; i < items.size (); ++i)
         micChannelBox.addItem (items[i], i + 1);
-    micChannelBox.setEnabled (items.size() > 1);
-    const int channel = juce::jlimit (0, items.size() - 1, saved);
+    micChannelBox.setEnabled (items.size () > 1);
+    const int channel = juce::jlimit (0, items.size () - 1, saved);
     micChannelBox.setSelectedId (channel + 1, juce::dontSendNotification);
     levels.micInputChannel = channel;
     engine.micInputChannel = channel;
 }
 
-void DevicePanel::showMonitorIdle()
+void DevicePanel::showMonitorIdle ()
 {
     monitorButton.setButtonText ("Monitor Loopback");
     monitorButton.setToggleState (false, juce::dontSendNotification);
@@ -180,18 +180,18 @@ void DevicePanel::showMonitorIdle()
 void DevicePanel::failLoopback (const juce::String& error)
 {
     loopbackLevelLabel.setText ("Loopback: failed to open " + error, juce::dontSendNotification);
-    showMonitorIdle();
-    repaint();
+    showMonitorIdle ();
+    repaint ();
 }
 
-void DevicePanel::startLoopbackMonitor()
+void DevicePanel::startLoopbackMonitor ()
 {
-    const int d = loopbackDeviceBox.getSelectedId();
+    const int d = loopbackDeviceBox.getSelectedId ();
 
     // The meter is cleared before the callback is attached, so the audio thread
     // never sees it change; the device's start then sizes it to its rate.
-    if (! loopbackMeter.ring.empty())
-        loopbackMeter.reset ((int) loopbackMeter.ring.size());
+    if (!loopbackMeter.ring.empty ())
+        loopbackMeter.reset ((int) loopbackMeter.ring.size ());
     loopbackMeter.levelDb = -120.0f;
 
     if (d < 2)
@@ -201,25 +201,25 @@ void DevicePanel::startLoopbackMonitor()
     }
     else
     {
-        const auto name = loopbackDeviceBox.getText();
+        const auto name = loopbackDeviceBox.getText ();
         addPlatformAudioDeviceTypes (loopbackDeviceManager);
-        if (auto* type = engine.deviceManager.getCurrentDeviceTypeObject())
-            loopbackDeviceManager.setCurrentAudioDeviceType (type->getTypeName(), false);
+        if (auto* type = engine.deviceManager.getCurrentDeviceTypeObject ())
+            loopbackDeviceManager.setCurrentAudioDeviceType (type->getTypeName (), false);
 
         auto error = loopbackDeviceManager.initialise (2, 0, nullptr, false, name);
         // JUCE opens the default input instead when the chosen device is gone:
         // metering that one as if it were the chosen device would mislead.
-        if (error.isEmpty())
+        if (error.isEmpty ())
         {
-            auto* opened = loopbackDeviceManager.getCurrentAudioDevice();
+            auto* opened = loopbackDeviceManager.getCurrentAudioDevice ();
             if (opened == nullptr)
                 error = "\"" + name + "\" (no device opened)";
-            else if (opened->getName() != name)
-                error = "\"" + name + "\" (not available; the system offered \"" + opened->getName() + "\")";
+            else if (opened->getName () != name)
+                error = "\"" + name + "\" (not available; the system offered \"" + opened->getName () + "\")";
         }
-        if (error.isNotEmpty())
+        if (error.isNotEmpty ())
         {
-            loopbackDeviceManager.closeAudioDevice();
+            loopbackDeviceManager.closeAudioDevice ();
             failLoopback (error);
             return;
         }
@@ -233,12 +233,12 @@ void DevicePanel::startLoopbackMonitor()
     startTimer (66);
 }
 
-void DevicePanel::stopLoopbackMonitor()
+void DevicePanel::stopLoopbackMonitor ()
 {
     if (usingLoopbackDevice)
     {
         loopbackDeviceManager.removeAudioCallback (this);
-        loopbackDeviceManager.closeAudioDevice();
+        loopbackDeviceManager.closeAudioDevice ();
     }
     else
     {
@@ -246,10 +246,10 @@ void DevicePanel::stopLoopbackMonitor()
     }
     usingLoopbackDevice = false;
 
-    stopTimer();
+    stopTimer ();
     monitoring = false;
-    showMonitorIdle();
-    repaint();
+    showMonitorIdle ();
+    repaint ();
 }
 
 void DevicePanel::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
@@ -260,67 +260,67 @@ void DevicePanel::audioDeviceIOCallbackWithContext (const float* const* inputCha
         if (outputChannelData[c] != nullptr)
             juce::FloatVectorOperations::clear (outputChannelData[c], numSamples);
 
-    const int ch = std::min (numInputChannels - 1, loopbackChannel.load());
+    const int ch = std::min (numInputChannels - 1, loopbackChannel.load ());
     if (ch >= 0 && inputChannelData[ch] != nullptr)
         loopbackMeter.push (inputChannelData[ch], numSamples);
 }
 
 void DevicePanel::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
-    loopbackMeter.reset (std::max (1, (int) device->getCurrentSampleRate()));
+    loopbackMeter.reset (std::max (1, (int) device->getCurrentSampleRate ()));
     loopbackMeter.levelDb = -120.0f;
 }
 
-void DevicePanel::timerCallback()
+void DevicePanel::timerCallback ()
 {
-    loopbackLevelLabel.setText ("Loopback: " + juce::String (loopbackMeter.levelDb.load(), 1) + " dBFS",
+    loopbackLevelLabel.setText ("Loopback: " + juce::String (loopbackMeter.levelDb.load (), 1) + " dBFS",
                                 juce::dontSendNotification);
-    repaint();
+    repaint ();
 }
 
 //==============================================================================
-juce::Rectangle<int> DevicePanel::getLoopbackCardBounds() const
+juce::Rectangle<int> DevicePanel::getLoopbackCardBounds () const
 {
-    return { 6, getHeight() - 194, getWidth() - 12, 188 };
+    return {6, getHeight () - 194, getWidth () - 12, 188};
 }
 
-juce::Rectangle<int> DevicePanel::getMeterTrackBounds() const
+juce::Rectangle<int> DevicePanel::getMeterTrackBounds () const
 {
-    return { 16, getHeight() - 34, getWidth() - 32, 20 };
+    return {16, getHeight () - 34, getWidth () - 32, 20};
 }
 
-void DevicePanel::resized()
+void DevicePanel::resized ()
 {
-    const int w = getWidth(), h = getHeight();
+    const int w = getWidth (), h = getHeight ();
     auto content = juce::Rectangle<int> (6, 6, std::max (0, w - 12), std::max (0, h - 12));
     auto loopback = content.removeFromBottom (std::max (0, std::min (195, h - 12)));
     auto upper = content;
-    const int t = upper.getHeight();
+    const int t = upper.getHeight ();
 
     auto micArea = upper.removeFromBottom (std::max (0, std::min (88, t)));
-    selector->setBounds (6, 6, std::max (0, w - 12), std::max (0, t - micArea.getHeight()));
+    selector->setBounds (6, 6, std::max (0, w - 12), std::max (0, t - micArea.getHeight ()));
 
     micCardBounds = micArea.withTrimmedTop (5).withTrimmedBottom (5);
     auto card = micCardBounds.reduced (10, 8);
     card.removeFromTop (18);
     auto row = card.removeFromTop (30);
     micChannelLabel.setBounds (row.removeFromLeft (120));
-    micChannelBox.setBounds (row.removeFromLeft (std::min (260, row.getWidth())).reduced (0, 1));
-    micHintLabel.setBounds (card.removeFromTop (std::min (18, card.getHeight())));
+    micChannelBox.setBounds (row.removeFromLeft (std::min (260, row.getWidth ())).reduced (0, 1));
+    micHintLabel.setBounds (card.removeFromTop (std::min (18, card.getHeight ())));
 
-    loopback.removeFromTop (std::min (32, loopback.getHeight()));
-    loopbackToggle.setBounds (loopback.removeFromTop (std::min (34, loopback.getHeight())).reduced (4, 2));
-    auto controls = loopback.removeFromTop (std::min (34, loopback.getHeight()));
-    loopbackDeviceBox.setBounds (controls.removeFromLeft (std::min (260, controls.getWidth())).reduced (4, 2));
-    loopbackChannelBox.setBounds (controls.removeFromLeft (std::min (120, controls.getWidth())).reduced (4, 2));
-    monitorButton.setBounds (controls.removeFromLeft (std::min (130, controls.getWidth())).reduced (4, 2));
-    loopbackInfoLabel.setBounds (loopback.removeFromTop (std::min (50, loopback.getHeight())).reduced (4, 2));
-    loopbackLevelLabel.setBounds (loopback.removeFromTop (std::min (24, loopback.getHeight())).reduced (4, 2));
+    loopback.removeFromTop (std::min (32, loopback.getHeight ()));
+    loopbackToggle.setBounds (loopback.removeFromTop (std::min (34, loopback.getHeight ())).reduced (4, 2));
+    auto controls = loopback.removeFromTop (std::min (34, loopback.getHeight ()));
+    loopbackDeviceBox.setBounds (controls.removeFromLeft (std::min (260, controls.getWidth ())).reduced (4, 2));
+    loopbackChannelBox.setBounds (controls.removeFromLeft (std::min (120, controls.getWidth ())).reduced (4, 2));
+    monitorButton.setBounds (controls.removeFromLeft (std::min (130, controls.getWidth ())).reduced (4, 2));
+    loopbackInfoLabel.setBounds (loopback.removeFromTop (std::min (50, loopback.getHeight ())).reduced (4, 2));
+    loopbackLevelLabel.setBounds (loopback.removeFromTop (std::min (24, loopback.getHeight ())).reduced (4, 2));
 }
 
 void DevicePanel::paint (juce::Graphics& g)
 {
-    const int w = getWidth(), h = getHeight();
+    const int w = getWidth (), h = getHeight ();
     g.fillAll (juce::Colour (0xff000000));
 
     auto drawCard = [&g] (juce::Rectangle<float> r)
@@ -331,18 +331,18 @@ void DevicePanel::paint (juce::Graphics& g)
         g.drawRoundedRectangle (r.reduced (0.5f), 16.0f, 1.0f);
     };
 
-    if (micCardBounds.getWidth() > 0 && micCardBounds.getHeight() > 0)
+    if (micCardBounds.getWidth () > 0 && micCardBounds.getHeight () > 0)
     {
-        drawCard (micCardBounds.toFloat());
+        drawCard (micCardBounds.toFloat ());
         g.setColour (headingText);
         g.setFont (juce::Font (12.0f, juce::Font::bold));
         g.drawText (juce::String::fromUTF8 ("측정 마이크"),
-                    juce::Rectangle<int> (micCardBounds.getX() + 10, micCardBounds.getY() + 6,
-                                          micCardBounds.getWidth() - 20, 18),
+                    juce::Rectangle<int> (micCardBounds.getX () + 10, micCardBounds.getY () + 6,
+                                          micCardBounds.getWidth () - 20, 18),
                     juce::Justification::centredLeft, true);
     }
 
-    drawCard (getLoopbackCardBounds().toFloat());
+    drawCard (getLoopbackCardBounds ().toFloat ());
     g.setColour (headingText);
     g.setFont (juce::Font (12.0f, juce::Font::bold));
     g.drawText ("Loopback Settings (Level Monitor)", juce::Rectangle<int> (16, h - 186, w - 32, 20),
@@ -351,8 +351,8 @@ void DevicePanel::paint (juce::Graphics& g)
     if (monitoring)
     {
         g.setColour (juce::Colour (0xff2c2c2e));
-        g.fillRoundedRectangle (getMeterTrackBounds().toFloat(), 8.0f);
-        const float f = juce::jlimit (0.0f, 1.0f, (loopbackMeter.levelDb.load() + 60.0f) / 60.0f);
+        g.fillRoundedRectangle (getMeterTrackBounds ().toFloat (), 8.0f);
+        const float f = juce::jlimit (0.0f, 1.0f, (loopbackMeter.levelDb.load () + 60.0f) / 60.0f);
         g.setColour (juce::Colour (f < 0.6f ? 0xff30d158 : f < 0.85f ? 0xffff9f0a : 0xffff453a));
         g.fillRoundedRectangle (18.0f, (float) h - 32.0f, (float) (w - 36) * f, 16.0f, 8.0f);
         g.setColour (cardOutline);

@@ -22,28 +22,28 @@ class DevicePanel : public juce::Component,
 {
 public:
     explicit DevicePanel (AudioEngine& engine);
-    ~DevicePanel() override;
+    ~DevicePanel () override;
 
-    void stopActivity() override;
+    void stopActivity () override;
 
     void paint (juce::Graphics&) override;
-    void resized() override;
-    void timerCallback() override;
+    void resized () override;
+    void timerCallback () override;
 
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
                                            float* const* outputChannelData, int numOutputChannels, int numSamples,
                                            const juce::AudioIODeviceCallbackContext& context) override;
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
-    void audioDeviceStopped() override {}
+    void audioDeviceStopped () override {}
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    void refreshMicChannelList();
-    void startLoopbackMonitor();
-    void stopLoopbackMonitor();
+    void refreshMicChannelList ();
+    void startLoopbackMonitor ();
+    void stopLoopbackMonitor ();
 
-    juce::Rectangle<int> getLoopbackCardBounds() const;
-    juce::Rectangle<int> getMeterTrackBounds() const;
+    juce::Rectangle<int> getLoopbackCardBounds () const;
+    juce::Rectangle<int> getMeterTrackBounds () const;
 
     AudioEngine& engine;
 
@@ -53,22 +53,22 @@ public:
     juce::Label micHintLabel;
     juce::Rectangle<int> micCardBounds;
 
-    juce::ToggleButton loopbackToggle { "Enable Loopback (Level Monitor)" };
+    juce::ToggleButton loopbackToggle{"Enable Loopback (Level Monitor)"};
     juce::ComboBox loopbackDeviceBox;
     juce::ComboBox loopbackChannelBox;
-    juce::TextButton monitorButton { "Monitor Loopback" };
+    juce::TextButton monitorButton{"Monitor Loopback"};
     juce::Label loopbackInfoLabel;
     juce::Label loopbackLevelLabel;
 
     bool loopbackEnabled = false;
-    std::atomic<int> loopbackChannel { 0 };
+    std::atomic<int> loopbackChannel{0};
     bool monitoring = false;
     juce::AudioDeviceManager loopbackDeviceManager;
     bool usingLoopbackDevice = false;
     SlidingRms loopbackMeter;
 
 private:
-    void showMonitorIdle();
+    void showMonitorIdle ();
     void failLoopback (const juce::String& error);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DevicePanel)

@@ -68,17 +68,20 @@ struct Rows
 {
     juce::Rectangle<int> area;
 
-    juce::Rectangle<int> take (int height) { return area.removeFromTop (std::max (0, std::min (height, area.getHeight()))); }
+    juce::Rectangle<int> take (int height)
+    {
+        return area.removeFromTop (std::max (0, std::min (height, area.getHeight ())));
+    }
     void gap (int height) { take (height); }
 };
 
 juce::Rectangle<int> leftPart (juce::Rectangle<int>& row, int width)
 {
-    return row.removeFromLeft (std::max (0, std::min (width, row.getWidth())));
+    return row.removeFromLeft (std::max (0, std::min (width, row.getWidth ())));
 }
 } // namespace
 
-ReferenceLevelPanel::ReferenceLevelPanel (AudioEngine& e) : engine (e), levels (&getReferenceLevels())
+ReferenceLevelPanel::ReferenceLevelPanel (AudioEngine& e) : engine (e), levels (&getReferenceLevels ())
 {
     introLabel.setText ("Set the output level the app sends to the car amplifier / DSP, and what a given microphone "
                         "input level means in absolute dB SPL.\nEvery screen that shows absolute SPL (SPL / Harman, "
@@ -89,31 +92,31 @@ ReferenceLevelPanel::ReferenceLevelPanel (AudioEngine& e) : engine (e), levels (
     styleHeading (targetHeading, "Target SPL at Listening Position   (dB SPL)");
 
     styleSlider (outputSlider, -40.0, -6.0, " dBFS");
-    outputSlider.setValue (levels->outputRefDBFS.load(), juce::dontSendNotification);
+    outputSlider.setValue (levels->outputRefDBFS.load (), juce::dontSendNotification);
     outputSlider.onValueChange = [this]
     {
-        levels->outputRefDBFS = (float) outputSlider.getValue();
+        levels->outputRefDBFS = (float) outputSlider.getValue ();
         if (referencePlaying)
-            engine.outputGain = referenceGain ((float) outputSlider.getValue());
-        levels->save();
-        repaint();
+            engine.outputGain = referenceGain ((float) outputSlider.getValue ());
+        levels->save ();
+        repaint ();
     };
 
     styleSlider (targetSlider, 50.0, 110.0, " dB");
-    targetSlider.setValue (levels->targetSPL.load(), juce::dontSendNotification);
+    targetSlider.setValue (levels->targetSPL.load (), juce::dontSendNotification);
     targetSlider.onValueChange = [this]
     {
-        levels->targetSPL = (float) targetSlider.getValue();
-        levels->save();
+        levels->targetSPL = (float) targetSlider.getValue ();
+        levels->save ();
     };
 
     styleStartStopButton (playButton);
     playButton.onClick = [this]
     {
         if (referencePlaying)
-            stopReference();
+            stopReference ();
         else
-            startReference();
+            startReference ();
     };
 
     styleLabel (referenceStatusLabel, blue, 12.0f);
@@ -126,15 +129,15 @@ ReferenceLevelPanel::ReferenceLevelPanel (AudioEngine& e) : engine (e), levels (
     styleStartStopButton (monitorButton);
     monitorButton.onClick = [this]
     {
-        monitorRequested = ! monitorRequested;
+        monitorRequested = !monitorRequested;
         monitorButton.setButtonText (monitorRequested ? "Stop Mic Monitor" : "Start Mic Monitor");
         monitorButton.setToggleState (monitorRequested, juce::dontSendNotification);
-        updateMonitor();
+        updateMonitor ();
     };
 
     inputReadoutLabel.setText ("Input: -- dBFS", juce::dontSendNotification);
     inputReadoutLabel.setColour (juce::Label::textColourId, mutedText);
-    inputReadoutLabel.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 12.0f, juce::Font::bold));
+    inputReadoutLabel.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName (), 12.0f, juce::Font::bold));
     inputReadoutLabel.setJustificationType (juce::Justification::topLeft);
 
     styleHeading (calibratorHeading, "Reference Source Level   (dB SPL)");
@@ -143,7 +146,7 @@ ReferenceLevelPanel::ReferenceLevelPanel (AudioEngine& e) : engine (e), levels (
     calibratorBox.addItem ("Custom", 3);
     calibratorBox.onChange = [this]
     {
-        const int id = calibratorBox.getSelectedId();
+        const int id = calibratorBox.getSelectedId ();
         if (id == 1)
             calibratorSlider.setValue (94.0, juce::sendNotificationSync);
         else if (id == 2)
@@ -151,23 +154,23 @@ ReferenceLevelPanel::ReferenceLevelPanel (AudioEngine& e) : engine (e), levels (
     };
 
     styleSlider (calibratorSlider, 50.0, 130.0, " dB");
-    calibratorSlider.setValue (levels->micRefSPL.load(), juce::dontSendNotification);
+    calibratorSlider.setValue (levels->micRefSPL.load (), juce::dontSendNotification);
     calibratorSlider.onValueChange = [this]
     {
-        levels->micRefSPL = (float) calibratorSlider.getValue();
-        setCalibratorItemFor (calibratorSlider.getValue());
-        levels->save();
+        levels->micRefSPL = (float) calibratorSlider.getValue ();
+        setCalibratorItemFor (calibratorSlider.getValue ());
+        levels->save ();
     };
 
     styleButton (calibrateButton, 0xff0a84ff, 0xffffffff);
-    calibrateButton.onClick = [this] { calibrateMic(); };
+    calibrateButton.onClick = [this] { calibrateMic (); };
     styleButton (clearButton, 0xff2c2c2e, 0xff9a9aa2);
     clearButton.onClick = [this]
     {
         levels->micCalOffset = 0.0f;
         levels->micCalibrated = false;
-        levels->save();
-        updateCalibrationLabel();
+        levels->save ();
+        updateCalibrationLabel ();
         if (onCalibrationChanged)
             onCalibrationChanged (0.0f, false);
         footerLabel.setText ("Microphone calibration cleared -- readings are raw dBFS again.",
@@ -181,22 +184,22 @@ ReferenceLevelPanel::ReferenceLevelPanel (AudioEngine& e) : engine (e), levels (
     {
         const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
         calFileChooser = std::make_unique<juce::FileChooser> (utf8 ("마이크 보정 파일 선택 (UMIK-1 등)"),
-                                                              documents.isDirectory() ? documents : juce::File(),
+                                                              documents.isDirectory () ? documents : juce::File (),
                                                               "*.txt;*.cal;*.frd;*.csv", true);
         juce::Component::SafePointer<ReferenceLevelPanel> safeThis (this);
         calFileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                      [safeThis] (const juce::FileChooser& chooser)
                                      {
-                                         const auto file = chooser.getResult();
-                                         if (safeThis != nullptr && file != juce::File())
+                                         const auto file = chooser.getResult ();
+                                         if (safeThis != nullptr && file != juce::File ())
                                              safeThis->loadCalibrationFile (file);
                                      });
     };
     styleButton (removeButton, 0xff2c2c2e, 0xff9a9aa2);
     removeButton.onClick = [this]
     {
-        getMicCalibration().clear();
-        updateCalFileLabel();
+        getMicCalibration ().clear ();
+        updateCalFileLabel ();
         footerLabel.setText (
             utf8 ("마이크 보정 파일을 해제했습니다 -- 이제 마이크 자체의 응답 오차가 측정에 그대로 남습니다."),
             juce::dontSendNotification);
@@ -205,79 +208,79 @@ ReferenceLevelPanel::ReferenceLevelPanel (AudioEngine& e) : engine (e), levels (
 
     styleHeading (inputTargetHeading, "Target Input Level   (microphone recording level, dBFS RMS)");
     styleSlider (inputTargetSlider, -40.0, -3.0, " dBFS");
-    inputTargetSlider.setValue (levels->inputTargetDBFS.load(), juce::dontSendNotification);
+    inputTargetSlider.setValue (levels->inputTargetDBFS.load (), juce::dontSendNotification);
     inputTargetSlider.onValueChange = [this]
     {
-        levels->inputTargetDBFS = (float) inputTargetSlider.getValue();
-        levels->save();
-        repaint();
+        levels->inputTargetDBFS = (float) inputTargetSlider.getValue ();
+        levels->save ();
+        repaint ();
     };
     styleLabel (inputGuidanceLabel, mutedText, 11.0f);
 
     styleButton (resetButton, 0xff2c2c2e, 0xff9a9aa2);
-    resetButton.onClick = [this] { resetReferenceLevels(); };
+    resetButton.onClick = [this] { resetReferenceLevels (); };
     footerLabel.setText ("Values are saved automatically and restored on the next start.", juce::dontSendNotification);
     styleLabel (footerLabel, mutedText, 11.0f, juce::Justification::centredLeft);
 
-    for (juce::Component* c : std::initializer_list<juce::Component*> {
-             &introLabel, &outputHeading, &targetHeading, &outputSlider, &targetSlider, &playButton,
-             &referenceStatusLabel, &helpLabel, &monitorButton, &inputReadoutLabel, &calibratorHeading,
-             &calibratorBox, &calibratorSlider, &calibrateButton, &clearButton, &calibrationLabel, &calFileHeading,
-             &loadButton, &removeButton, &calFileLabel, &inputTargetHeading, &inputTargetSlider, &inputGuidanceLabel,
-             &resetButton, &footerLabel })
+    for (juce::Component* c : std::initializer_list<juce::Component*>{
+             &introLabel,         &outputHeading,        &targetHeading,      &outputSlider,    &targetSlider,
+             &playButton,         &referenceStatusLabel, &helpLabel,          &monitorButton,   &inputReadoutLabel,
+             &calibratorHeading,  &calibratorBox,        &calibratorSlider,   &calibrateButton, &clearButton,
+             &calibrationLabel,   &calFileHeading,       &loadButton,         &removeButton,    &calFileLabel,
+             &inputTargetHeading, &inputTargetSlider,    &inputGuidanceLabel, &resetButton,     &footerLabel})
         addAndMakeVisible (c);
 
-    setCalibratorItemFor (levels->micRefSPL.load());
-    updateCalFileLabel();
-    updateCalibrationLabel();
+    setCalibratorItemFor (levels->micRefSPL.load ());
+    updateCalFileLabel ();
+    updateCalibrationLabel ();
     startTimer (250);
 }
 
-ReferenceLevelPanel::~ReferenceLevelPanel()
+ReferenceLevelPanel::~ReferenceLevelPanel ()
 {
     if (referencePlaying)
-        stopReference();
+        stopReference ();
     monitorRequested = false;
-    updateMonitor();
-    calFileChooser.reset();
+    updateMonitor ();
+    calFileChooser.reset ();
     onCalibrationChanged = nullptr;
-    stopTimer();
+    stopTimer ();
 }
 
 float ReferenceLevelPanel::referenceGain (float dbfs)
 {
-    const float d = dbfs - pinkNoiseRmsDb();
+    const float d = dbfs - pinkNoiseRmsDb ();
     return d > -100.0f ? std::pow (10.0f, 0.05f * d) : 0.0f;
 }
 
 void ReferenceLevelPanel::setCalibratorItemFor (double value)
 {
     const int item = std::abs (value - 94.0) < 0.01 ? 1 : std::abs (value - 114.0) < 0.01 ? 2 : 3;
-    if (calibratorBox.getSelectedId() != item)
+    if (calibratorBox.getSelectedId () != item)
         calibratorBox.setSelectedId (item, juce::dontSendNotification);
 }
 
-void ReferenceLevelPanel::stopActivity()
+void ReferenceLevelPanel::stopActivity ()
 {
     if (referencePlaying)
-        stopReference();
+        stopReference ();
     if (monitorRequested)
     {
         monitorRequested = false;
         monitorButton.setButtonText ("Start Mic Monitor");
         monitorButton.setToggleState (false, juce::dontSendNotification);
     }
-    updateMonitor();
+    updateMonitor ();
 }
 
-void ReferenceLevelPanel::startReference()
+void ReferenceLevelPanel::startReference ()
 {
-    savedGraphicEqOn = engine.graphicEqOn.load();
-    savedFiltersOn = engine.filtersOn.load();
+    savedGraphicEqOn = engine.graphicEqOn.load ();
+    savedFiltersOn = engine.filtersOn.load ();
     engine.graphicEqOn = false;
     engine.filtersOn = false;
-    engine.outputGain = referenceGain ((float) outputSlider.getValue());
-    if (! engine.startEngineSource (1))
+    engine.outputGain = referenceGain ((float) outputSlider.getValue ());
+    if (!engine.startEngineSource (1))
     {
         // Nothing plays: the switches go back and the button stays idle.
         engine.graphicEqOn = savedGraphicEqOn;
@@ -288,21 +291,21 @@ void ReferenceLevelPanel::startReference()
     referencePlaying = true;
     playButton.setButtonText ("Stop");
     playButton.setToggleState (true, juce::dontSendNotification);
-    updateMonitor();
+    updateMonitor ();
 }
 
-void ReferenceLevelPanel::stopReference()
+void ReferenceLevelPanel::stopReference ()
 {
-    engine.stopEngineSource();
+    engine.stopEngineSource ();
     engine.graphicEqOn = savedGraphicEqOn;
     engine.filtersOn = savedFiltersOn;
     referencePlaying = false;
     playButton.setButtonText ("Play Reference Signal");
     playButton.setToggleState (false, juce::dontSendNotification);
-    updateMonitor();
+    updateMonitor ();
 }
 
-void ReferenceLevelPanel::updateMonitor()
+void ReferenceLevelPanel::updateMonitor ()
 {
     const bool wanted = monitorRequested || referencePlaying;
     if (wanted == monitorAttached)
@@ -318,16 +321,16 @@ void ReferenceLevelPanel::updateMonitor()
     {
         engine.deviceManager.removeAudioCallback (this);
         monitorAttached = false;
-        resetMonitor();
+        resetMonitor ();
         startTimer (250);
     }
-    repaint();
+    repaint ();
 }
 
-void ReferenceLevelPanel::resetMonitor()
+void ReferenceLevelPanel::resetMonitor ()
 {
-    if (! rms.ring.empty())
-        rms.reset ((int) rms.ring.size());
+    if (!rms.ring.empty ())
+        rms.reset ((int) rms.ring.size ());
     inputLevelDb = -120.0f;
     peakDb = -120.0f;
     clipped = false;
@@ -335,14 +338,13 @@ void ReferenceLevelPanel::resetMonitor()
 
 void ReferenceLevelPanel::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
-    monitorSampleRate = device->getCurrentSampleRate();
+    monitorSampleRate = device->getCurrentSampleRate ();
     rms.reset (std::max (1, (int) (0.5 * monitorSampleRate)));
 }
 
-void ReferenceLevelPanel::audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
-                                                            int numInputChannels, float* const* outputChannelData,
-                                                            int numOutputChannels, int numSamples,
-                                                            const juce::AudioIODeviceCallbackContext&)
+void ReferenceLevelPanel::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                                            float* const* outputChannelData, int numOutputChannels,
+                                                            int numSamples, const juce::AudioIODeviceCallbackContext&)
 {
     // The reference noise comes from the engine's own callback.
     for (int c = 0; c < numOutputChannels; ++c)
@@ -351,78 +353,78 @@ void ReferenceLevelPanel::audioDeviceIOCallbackWithContext (const float* const* 
 
     if (numInputChannels <= 0 || numSamples <= 0)
         return;
-    const int ch = juce::jlimit (0, numInputChannels - 1, engine.micInputChannel.load());
+    const int ch = juce::jlimit (0, numInputChannels - 1, engine.micInputChannel.load ());
     const float* input = inputChannelData[ch];
-    if (input == nullptr || rms.ring.empty())
+    if (input == nullptr || rms.ring.empty ())
         return;
 
     rms.push (input, numSamples);
-    inputLevelDb = rms.levelDb.load();
+    inputLevelDb = rms.levelDb.load ();
 
     const auto range = juce::FloatVectorOperations::findMinAndMax (input, numSamples);
-    const float m = std::max (std::abs (range.getStart()), std::abs (range.getEnd()));
+    const float m = std::max (std::abs (range.getStart ()), std::abs (range.getEnd ()));
     if (m >= 0.999f)
         clipped = true;
 
     const float p = 20.0f * std::log10 (m + 1e-10f);
-    const float held = peakDb.load();
+    const float held = peakDb.load ();
     peakDb = held < p ? p : held - 0.5f;
 }
 
-void ReferenceLevelPanel::calibrateMic()
+void ReferenceLevelPanel::calibrateMic ()
 {
-    if (! monitorAttached)
+    if (!monitorAttached)
     {
         footerLabel.setText ("Start the mic monitor before calibrating.", juce::dontSendNotification);
         return;
     }
-    const float level = inputLevelDb.load();
+    const float level = inputLevelDb.load ();
     if (level < -80.0f)
     {
         footerLabel.setText ("Input too quiet to calibrate -- check the microphone and its gain.",
                              juce::dontSendNotification);
         return;
     }
-    const float reference = (float) calibratorSlider.getValue();
+    const float reference = (float) calibratorSlider.getValue ();
     levels->micCalOffset = reference - level;
     levels->micCalibrated = true;
-    levels->save();
-    updateCalibrationLabel();
-    notifyCalibrationChanged();
+    levels->save ();
+    updateCalibrationLabel ();
+    notifyCalibrationChanged ();
     footerLabel.setText ("Microphone calibrated against a " + oneDecimal (reference) + " dB SPL reference.",
                          juce::dontSendNotification);
 }
 
-void ReferenceLevelPanel::notifyCalibrationChanged()
+void ReferenceLevelPanel::notifyCalibrationChanged ()
 {
     if (onCalibrationChanged)
-        onCalibrationChanged (levels->micCalOffset.load(), levels->micCalibrated.load());
+        onCalibrationChanged (levels->micCalOffset.load (), levels->micCalibrated.load ());
 }
 
-void ReferenceLevelPanel::resetReferenceLevels()
+void ReferenceLevelPanel::resetReferenceLevels ()
 {
-    levels->resetToDefaults();
-    outputSlider.setValue (levels->outputRefDBFS.load(), juce::dontSendNotification);
-    targetSlider.setValue (levels->targetSPL.load(), juce::dontSendNotification);
-    inputTargetSlider.setValue (levels->inputTargetDBFS.load(), juce::dontSendNotification);
-    calibratorSlider.setValue (levels->micRefSPL.load(), juce::sendNotificationSync);
+    levels->resetToDefaults ();
+    outputSlider.setValue (levels->outputRefDBFS.load (), juce::dontSendNotification);
+    targetSlider.setValue (levels->targetSPL.load (), juce::dontSendNotification);
+    inputTargetSlider.setValue (levels->inputTargetDBFS.load (), juce::dontSendNotification);
+    calibratorSlider.setValue (levels->micRefSPL.load (), juce::sendNotificationSync);
     // The slider's handler only runs when its value moved; the box follows either way.
-    setCalibratorItemFor (calibratorSlider.getValue());
-    levels->save();
-    updateCalibrationLabel();
+    setCalibratorItemFor (calibratorSlider.getValue ());
+    levels->save ();
+    updateCalibrationLabel ();
     if (onCalibrationChanged)
         onCalibrationChanged (0.0f, false);
     footerLabel.setText ("Reset to defaults.", juce::dontSendNotification);
-    repaint();
+    repaint ();
 }
 
-void ReferenceLevelPanel::updateCalibrationLabel()
+void ReferenceLevelPanel::updateCalibrationLabel ()
 {
-    if (levels->micCalibrated.load())
+    if (levels->micCalibrated.load ())
     {
-        const float offset = levels->micCalOffset.load();
-        calibrationLabel.setText ("Calibrated:   offset " + juce::String (offset > 0.0f ? "+" : "") + oneDecimal (offset)
-                                      + " dB      0 dBFS = " + oneDecimal (offset) + " dB SPL",
+        const float offset = levels->micCalOffset.load ();
+        calibrationLabel.setText ("Calibrated:   offset " + juce::String (offset > 0.0f ? "+" : "") +
+                                      oneDecimal (offset) + " dB      0 dBFS = " + oneDecimal (offset) + " dB SPL",
                                   juce::dontSendNotification);
         calibrationLabel.setColour (juce::Label::textColourId, green);
     }
@@ -433,14 +435,14 @@ void ReferenceLevelPanel::updateCalibrationLabel()
     }
 }
 
-void ReferenceLevelPanel::updateCalFileLabel()
+void ReferenceLevelPanel::updateCalFileLabel ()
 {
-    auto& cal = getMicCalibration();
-    if (cal.isLoaded())
+    auto& cal = getMicCalibration ();
+    if (cal.isLoaded ())
     {
-        auto text = cal.fileName() + "   " + cal.summary();
-        if (cal.hasSensitivity())
-            text += utf8 ("  ·  감도 ") + juce::String (cal.sensitivityDb(), 3) + " dB";
+        auto text = cal.fileName () + "   " + cal.summary ();
+        if (cal.hasSensitivity ())
+            text += utf8 ("  ·  감도 ") + juce::String (cal.sensitivityDb (), 3) + " dB";
         calFileLabel.setText (text, juce::dontSendNotification);
         calFileLabel.setColour (juce::Label::textColourId, green);
     }
@@ -450,30 +452,31 @@ void ReferenceLevelPanel::updateCalFileLabel()
                               juce::dontSendNotification);
         calFileLabel.setColour (juce::Label::textColourId, mutedText);
     }
-    removeButton.setEnabled (cal.isLoaded());
+    removeButton.setEnabled (cal.isLoaded ());
 }
 
 void ReferenceLevelPanel::loadCalibrationFile (const juce::File& file)
 {
     juce::String message;
-    if (getMicCalibration().loadFile (file, message))
+    if (getMicCalibration ().loadFile (file, message))
         // The file's own name, whatever the system's path separator.
-        footerLabel.setText (utf8 ("마이크 보정 파일을 적용했습니다: ") + file.getFileName(), juce::dontSendNotification);
+        footerLabel.setText (utf8 ("마이크 보정 파일을 적용했습니다: ") + file.getFileName (),
+                             juce::dontSendNotification);
     else
         footerLabel.setText (message, juce::dontSendNotification);
-    updateCalFileLabel();
+    updateCalFileLabel ();
 }
 
-void ReferenceLevelPanel::timerCallback()
+void ReferenceLevelPanel::timerCallback ()
 {
-    const float level = inputLevelDb.load();
-    const float peak = peakDb.load();
-    const bool isClipped = clipped.load();
-    const bool calibrated = levels->micCalibrated.load();
-    const float offset = levels->micCalOffset.load();
-    const double out = outputSlider.getValue();
-    const double target = targetSlider.getValue();
-    const double inputTarget = inputTargetSlider.getValue();
+    const float level = inputLevelDb.load ();
+    const float peak = peakDb.load ();
+    const bool isClipped = clipped.load ();
+    const bool calibrated = levels->micCalibrated.load ();
+    const float offset = levels->micCalOffset.load ();
+    const double out = outputSlider.getValue ();
+    const double target = targetSlider.getValue ();
+    const double inputTarget = inputTargetSlider.getValue ();
 
     if (monitorAttached)
     {
@@ -497,7 +500,7 @@ void ReferenceLevelPanel::timerCallback()
         inputGuidanceLabel.setColour (juce::Label::textColourId, colour);
     };
     const double inputDiff = inputTarget - level;
-    if (! monitorAttached)
+    if (!monitorAttached)
         guide ("Start the mic monitor, play the reference signal, then trim the audio interface's input gain until the "
                "input level reaches the target above. That keeps enough headroom for peaks without burying quiet "
                "detail in the converter's noise floor.",
@@ -509,8 +512,8 @@ void ReferenceLevelPanel::timerCallback()
     else if (std::abs (inputDiff) <= 1.5)
         guide ("Input level is on target.", green);
     else
-        guide (juce::String (inputDiff > 0 ? "Raise" : "Lower") + " the input gain by " + oneDecimal (std::abs (inputDiff))
-                   + " dB to reach the target input level.",
+        guide (juce::String (inputDiff > 0 ? "Raise" : "Lower") + " the input gain by " +
+                   oneDecimal (std::abs (inputDiff)) + " dB to reach the target input level.",
                orange);
 
     auto status = [this] (const juce::String& text, juce::Colour colour)
@@ -520,61 +523,61 @@ void ReferenceLevelPanel::timerCallback()
     };
     const double spl = level + offset;
     const auto firstLine = "Playing at " + oneDecimal (out) + " dBFS   ->   measured " + oneDecimal (spl) + " dB SPL\n";
-    if (! referencePlaying)
+    if (!referencePlaying)
         status ("Reference signal stopped.", mutedText);
-    else if (! calibrated)
-        status ("Playing pink noise at " + oneDecimal (out)
-                    + " dBFS.\nMicrophone is not calibrated -- calibrate it on the right to compare against the "
-                      "target SPL.",
+    else if (!calibrated)
+        status ("Playing pink noise at " + oneDecimal (out) +
+                    " dBFS.\nMicrophone is not calibrated -- calibrate it on the right to compare against the "
+                    "target SPL.",
                 orange);
     else if (level < -80.0f)
-        status (firstLine
-                    + "No signal at the microphone -- check that the amplifier is on and the mic is at the listening "
-                      "position.",
+        status (firstLine +
+                    "No signal at the microphone -- check that the amplifier is on and the mic is at the listening "
+                    "position.",
                 orange);
     else if (std::abs (target - spl) <= 1.0)
         status (firstLine + "On target -- note this head unit volume setting.", green);
     else
-        status (firstLine + (target - spl > 0 ? "Raise" : "Lower") + " the head unit volume by "
-                    + oneDecimal (std::abs (target - spl)) + " dB.",
+        status (firstLine + (target - spl > 0 ? "Raise" : "Lower") + " the head unit volume by " +
+                    oneDecimal (std::abs (target - spl)) + " dB.",
                 blue);
 
     if (monitorAttached)
-        repaint();
+        repaint ();
 }
 
 //==============================================================================
-ReferenceLevelPanel::Layout ReferenceLevelPanel::computeLayout() const
+ReferenceLevelPanel::Layout ReferenceLevelPanel::computeLayout () const
 {
     Layout layout;
-    auto area = getLocalBounds().reduced (4);
-    layout.intro = area.removeFromTop (std::min (46, area.getHeight()));
-    layout.bottomBar = area.removeFromBottom (std::min (34, area.getHeight()));
-    area.removeFromTop (std::min (4, area.getHeight()));
+    auto area = getLocalBounds ().reduced (4);
+    layout.intro = area.removeFromTop (std::min (46, area.getHeight ()));
+    layout.bottomBar = area.removeFromBottom (std::min (34, area.getHeight ()));
+    area.removeFromTop (std::min (4, area.getHeight ()));
 
-    layout.stacked = area.getWidth() < 860;
+    layout.stacked = area.getWidth () < 860;
     if (layout.stacked)
-        layout.outputCard = area.removeFromTop (area.getHeight() / 2);
+        layout.outputCard = area.removeFromTop (area.getHeight () / 2);
     else
-        layout.outputCard = area.removeFromLeft (area.getWidth() / 2);
+        layout.outputCard = area.removeFromLeft (area.getWidth () / 2);
     layout.micCard = area;
     layout.outputCard = layout.outputCard.reduced (4);
     layout.micCard = layout.micCard.reduced (4);
     return layout;
 }
 
-void ReferenceLevelPanel::resized()
+void ReferenceLevelPanel::resized ()
 {
-    const auto layout = computeLayout();
+    const auto layout = computeLayout ();
     introLabel.setBounds (layout.intro.reduced (10, 2));
 
     auto content = [] (juce::Rectangle<int> card)
     {
-        return juce::Rectangle<int> (card.getX() + 14, card.getY() + 44, std::max (0, card.getWidth() - 28),
-                                     std::max (0, card.getHeight() - 58));
+        return juce::Rectangle<int> (card.getX () + 14, card.getY () + 44, std::max (0, card.getWidth () - 28),
+                                     std::max (0, card.getHeight () - 58));
     };
 
-    Rows out { content (layout.outputCard) };
+    Rows out{content (layout.outputCard)};
     outputHeading.setBounds (out.take (18));
     outputSlider.setBounds (out.take (28));
     out.gap (10);
@@ -588,7 +591,7 @@ void ReferenceLevelPanel::resized()
     out.gap (6);
     helpLabel.setBounds (out.area);
 
-    Rows mic { content (layout.micCard) };
+    Rows mic{content (layout.micCard)};
     auto monitorRow = mic.take (34);
     monitorButton.setBounds (leftPart (monitorRow, 170));
     leftPart (monitorRow, 10);
@@ -598,7 +601,7 @@ void ReferenceLevelPanel::resized()
     mic.gap (12);
     calibratorHeading.setBounds (mic.take (18));
     auto calRow = mic.take (28);
-    calibratorBox.setBounds (leftPart (calRow, std::min (calRow.getWidth() / 2, 220)));
+    calibratorBox.setBounds (leftPart (calRow, std::min (calRow.getWidth () / 2, 220)));
     leftPart (calRow, 10);
     calibratorSlider.setBounds (calRow);
     mic.gap (8);
@@ -611,12 +614,12 @@ void ReferenceLevelPanel::resized()
     mic.gap (12);
     calFileHeading.setBounds (mic.take (18));
     auto fileRow = mic.take (30);
-    loadButton.setBounds (fileRow.withWidth (calibrateButton.getWidth()));
-    removeButton.setBounds (juce::Rectangle<int> (clearButton.getX(), fileRow.getY(),
-                                                  std::max (0, std::min (84, fileRow.getRight() - clearButton.getX())),
-                                                  fileRow.getHeight()));
-    const int labelX = removeButton.getRight() + 10;
-    calFileLabel.setBounds (labelX, fileRow.getY(), std::max (0, fileRow.getRight() - labelX), fileRow.getHeight());
+    loadButton.setBounds (fileRow.withWidth (calibrateButton.getWidth ()));
+    removeButton.setBounds (juce::Rectangle<int> (
+        clearButton.getX (), fileRow.getY (), std::max (0, std::min (84, fileRow.getRight () - clearButton.getX ())),
+        fileRow.getHeight ()));
+    const int labelX = removeButton.getRight () + 10;
+    calFileLabel.setBounds (labelX, fileRow.getY (), std::max (0, fileRow.getRight () - labelX), fileRow.getHeight ());
     mic.gap (12);
     inputTargetHeading.setBounds (mic.take (18));
     inputTargetSlider.setBounds (mic.take (28));
@@ -624,38 +627,38 @@ void ReferenceLevelPanel::resized()
     inputGuidanceLabel.setBounds (mic.area);
 
     const auto bar = layout.bottomBar;
-    resetButton.setBounds (bar.getX() + 10, bar.getY() + 4, std::max (0, std::min (150, bar.getWidth() - 10)),
-                           std::max (0, bar.getHeight() - 8));
-    const int footerX = resetButton.getRight() + 12;
-    footerLabel.setBounds (footerX, bar.getY() + 2, std::max (0, bar.getRight() - footerX),
-                           std::max (0, bar.getHeight() - 4));
+    resetButton.setBounds (bar.getX () + 10, bar.getY () + 4, std::max (0, std::min (150, bar.getWidth () - 10)),
+                           std::max (0, bar.getHeight () - 8));
+    const int footerX = resetButton.getRight () + 12;
+    footerLabel.setBounds (footerX, bar.getY () + 2, std::max (0, bar.getRight () - footerX),
+                           std::max (0, bar.getHeight () - 4));
 }
 
 void ReferenceLevelPanel::drawCard (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& title,
                                     const juce::String& subtitle)
 {
     g.setColour (juce::Colour (0xff1c1c1e));
-    g.fillRoundedRectangle (r.toFloat(), 16.0f);
+    g.fillRoundedRectangle (r.toFloat (), 16.0f);
     g.setColour (juce::Colour (0x9938383a));
-    g.drawRoundedRectangle ((float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) std::max (r.getWidth() - 1, 0),
-                            (float) std::max (r.getHeight() - 1, 0), 16.0f, 1.0f);
+    g.drawRoundedRectangle ((float) r.getX () + 0.5f, (float) r.getY () + 0.5f, (float) std::max (r.getWidth () - 1, 0),
+                            (float) std::max (r.getHeight () - 1, 0), 16.0f, 1.0f);
     g.setColour (juce::Colours::white);
     g.setFont (juce::Font (13.0f, juce::Font::bold));
-    g.drawText (title, juce::Rectangle<int> (r.getX() + 14, r.getY() + 8, r.getWidth() - 28, 18),
+    g.drawText (title, juce::Rectangle<int> (r.getX () + 14, r.getY () + 8, r.getWidth () - 28, 18),
                 juce::Justification::centredLeft, true);
     g.setColour (mutedText);
     g.setFont (juce::Font (10.5f));
-    g.drawText (subtitle, juce::Rectangle<int> (r.getX() + 14, r.getY() + 26, r.getWidth() - 28, 14),
+    g.drawText (subtitle, juce::Rectangle<int> (r.getX () + 14, r.getY () + 26, r.getWidth () - 28, 14),
                 juce::Justification::centredLeft, true);
 }
 
 void ReferenceLevelPanel::drawInputMeter (juce::Graphics& g, juce::Rectangle<int> m)
 {
-    const auto mf = m.toFloat();
-    const float inner = mf.getWidth() - 4.0f;
+    const auto mf = m.toFloat ();
+    const float inner = mf.getWidth () - 4.0f;
     auto s = [] (float v) { return juce::jlimit (0.0f, 1.0f, (v + 60.0f) / 60.0f); };
-    const float level = inputLevelDb.load();
-    const float peak = peakDb.load();
+    const float level = inputLevelDb.load ();
+    const float peak = peakDb.load ();
 
     g.setColour (juce::Colour (0xff2c2c2e));
     g.fillRoundedRectangle (mf, 8.0f);
@@ -664,44 +667,44 @@ void ReferenceLevelPanel::drawInputMeter (juce::Graphics& g, juce::Rectangle<int
     {
         const float u = (level + 60.0f) / 60.0f;
         g.setColour (u < 0.7f ? green : u < 0.9f ? orange : red);
-        g.fillRoundedRectangle (mf.getX() + 2.0f, mf.getY() + 2.0f, std::max (inner * s (level), 1.0f),
-                                mf.getHeight() - 4.0f, 8.0f);
+        g.fillRoundedRectangle (mf.getX () + 2.0f, mf.getY () + 2.0f, std::max (inner * s (level), 1.0f),
+                                mf.getHeight () - 4.0f, 8.0f);
     }
 
     g.setColour (orange);
-    g.fillRect (mf.getX() + 2.0f + inner * s ((float) inputTargetSlider.getValue()) - 1.0f, mf.getY(), 2.0f,
-                mf.getHeight());
+    g.fillRect (mf.getX () + 2.0f + inner * s ((float) inputTargetSlider.getValue ()) - 1.0f, mf.getY (), 2.0f,
+                mf.getHeight ());
 
     if (monitorAttached && peak > -60.0f)
     {
         g.setColour (juce::Colour (0xccffffff));
-        g.fillRect (mf.getX() + 2.0f + inner * s (peak) - 1.0f, mf.getY() + 2.0f, 2.0f, mf.getHeight() - 4.0f);
+        g.fillRect (mf.getX () + 2.0f + inner * s (peak) - 1.0f, mf.getY () + 2.0f, 2.0f, mf.getHeight () - 4.0f);
     }
 
     g.setColour (juce::Colour (0x9938383a));
-    g.drawRoundedRectangle (mf.getX() + 0.5f, mf.getY() + 0.5f, std::max (mf.getWidth() - 1.0f, 0.0f),
-                            std::max (mf.getHeight() - 1.0f, 0.0f), 8.0f, 1.0f);
+    g.drawRoundedRectangle (mf.getX () + 0.5f, mf.getY () + 0.5f, std::max (mf.getWidth () - 1.0f, 0.0f),
+                            std::max (mf.getHeight () - 1.0f, 0.0f), 8.0f, 1.0f);
 }
 
 void ReferenceLevelPanel::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff000000));
-    const auto layout = computeLayout();
+    const auto layout = computeLayout ();
     drawCard (g, layout.outputCard, "Output Reference   (to car amplifier / DSP)",
               "Level of the test signal the app plays, and the SPL it should reach at the seat");
     drawCard (g, layout.micCard, "Microphone Input Reference",
               "What the microphone's input level means in absolute dB SPL, and its gain target");
 
-    if (meterBounds.getWidth() > 0 && meterBounds.getHeight() > 0)
+    if (meterBounds.getWidth () > 0 && meterBounds.getHeight () > 0)
         drawInputMeter (g, meterBounds);
 
-    if (outputSlider.getValue() > -12.0)
+    if (outputSlider.getValue () > -12.0)
     {
         const auto r = layout.outputCard;
         g.setColour (orange);
         g.setFont (juce::Font (10.0f, juce::Font::bold));
         g.drawText ("Peaks may clip (pink noise peaks ~12 dB above RMS)",
-                    juce::Rectangle<int> (r.getX() + 14, r.getY() + 26, r.getWidth() - 28, 14),
+                    juce::Rectangle<int> (r.getX () + 14, r.getY () + 26, r.getWidth () - 28, 14),
                     juce::Justification::centredRight, true);
     }
 }

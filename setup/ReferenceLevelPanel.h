@@ -25,31 +25,31 @@ class ReferenceLevelPanel : public juce::Component,
 {
 public:
     explicit ReferenceLevelPanel (AudioEngine& engine);
-    ~ReferenceLevelPanel() override;
+    ~ReferenceLevelPanel () override;
 
     std::function<void (float micCalOffset, bool calibrated)> onCalibrationChanged;
 
-    void stopActivity() override;
+    void stopActivity () override;
 
     void paint (juce::Graphics&) override;
-    void resized() override;
-    void timerCallback() override;
+    void resized () override;
+    void timerCallback () override;
 
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
                                            float* const* outputChannelData, int numOutputChannels, int numSamples,
                                            const juce::AudioIODeviceCallbackContext& context) override;
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
-    void audioDeviceStopped() override {}
+    void audioDeviceStopped () override {}
 
-    void startReference();
-    void stopReference();
-    void updateMonitor();
-    void resetMonitor();
-    void calibrateMic();
-    void resetReferenceLevels();
-    void notifyCalibrationChanged();
-    void updateCalibrationLabel();
-    void updateCalFileLabel();
+    void startReference ();
+    void stopReference ();
+    void updateMonitor ();
+    void resetMonitor ();
+    void calibrateMic ();
+    void resetReferenceLevels ();
+    void notifyCalibrationChanged ();
+    void updateCalibrationLabel ();
+    void updateCalFileLabel ();
     // What happens once the user picked a calibration file (the chooser is async).
     void loadCalibrationFile (const juce::File& file);
 
@@ -61,28 +61,28 @@ public:
         juce::Rectangle<int> intro, outputCard, micCard, bottomBar;
         bool stacked = false;
     };
-    Layout computeLayout() const;
+    Layout computeLayout () const;
 
     AudioEngine& engine;
     ReferenceLevels* levels;
 
     juce::Label introLabel, outputHeading, targetHeading;
     juce::Slider outputSlider, targetSlider;
-    juce::TextButton playButton { "Play Reference Signal" };
+    juce::TextButton playButton{"Play Reference Signal"};
     juce::Label referenceStatusLabel, helpLabel;
-    juce::TextButton monitorButton { "Start Mic Monitor" };
+    juce::TextButton monitorButton{"Start Mic Monitor"};
     juce::Label inputReadoutLabel, calibratorHeading;
     juce::ComboBox calibratorBox;
     juce::Slider calibratorSlider;
-    juce::TextButton calibrateButton { "Calibrate Mic" };
-    juce::TextButton clearButton { "Clear" };
+    juce::TextButton calibrateButton{"Calibrate Mic"};
+    juce::TextButton clearButton{"Clear"};
     juce::Label calibrationLabel, calFileHeading;
-    juce::TextButton loadButton { "Load Cal File..." };
-    juce::TextButton removeButton { "Remove" };
+    juce::TextButton loadButton{"Load Cal File..."};
+    juce::TextButton removeButton{"Remove"};
     juce::Label calFileLabel, inputTargetHeading;
     juce::Slider inputTargetSlider;
     juce::Label inputGuidanceLabel;
-    juce::TextButton resetButton { "Reset to Defaults" };
+    juce::TextButton resetButton{"Reset to Defaults"};
     juce::Label footerLabel;
 
     std::unique_ptr<juce::FileChooser> calFileChooser;
@@ -95,9 +95,9 @@ public:
     bool monitorAttached = false;
 
     double monitorSampleRate = 48000.0;
-    std::atomic<float> inputLevelDb { -120.0f };
-    std::atomic<float> peakDb { -120.0f };
-    std::atomic<bool> clipped { false };
+    std::atomic<float> inputLevelDb{-120.0f};
+    std::atomic<float> peakDb{-120.0f};
+    std::atomic<bool> clipped{false};
     // The half-second RMS window of the microphone input.
     SlidingRms rms;
 

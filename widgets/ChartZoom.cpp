@@ -1,6 +1,6 @@
 #include "widgets/ChartZoom.h"
 
-ChartZoom::ChartZoom()
+ChartZoom::ChartZoom ()
 {
     xPlus.setButtonText ("X+");
     xMinus.setButtonText ("X-");
@@ -14,7 +14,7 @@ void ChartZoom::attachTo (juce::Component& chart, Axes axesToShow)
 
     auto attach = [&chart] (juce::TextButton& b)
     {
-        b.getProperties().set ("cornerRadius", 4.0);
+        b.getProperties ().set ("cornerRadius", 4.0);
         b.setColour (juce::TextButton::buttonColourId, juce::Colour (0x30ffffff));
         b.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffb8cce0));
         chart.addAndMakeVisible (b);
@@ -54,8 +54,8 @@ void ChartZoom::attachTo (juce::Component& chart, Axes axesToShow)
 
 void ChartZoom::layout (juce::Rectangle<int> plotArea)
 {
-    const int x = plotArea.getX(), y = plotArea.getY();
-    const int w = plotArea.getWidth(), h = plotArea.getHeight();
+    const int x = plotArea.getX (), y = plotArea.getY ();
+    const int w = plotArea.getWidth (), h = plotArea.getHeight ();
 
     xPlus.setBounds (x + w - 44, y + h - 18, 20, 16);
     xMinus.setBounds (x + w - 22, y + h - 18, 20, 16);

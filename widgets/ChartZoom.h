@@ -16,7 +16,7 @@ public:
         XOnly = 1
     };
 
-    ChartZoom();
+    ChartZoom ();
 
     // Adds the buttons to the chart as children and wires the click handlers.
     void attachTo (juce::Component& chart, Axes axesToShow);
@@ -28,10 +28,10 @@ public:
     std::function<void (float)> onZoomY;
     Axes axes = Both;
 
-    juce::TextButton xPlus { "X+" };
-    juce::TextButton xMinus { "X-" };
-    juce::TextButton yPlus { "Y+" };
-    juce::TextButton yMinus { "Y-" };
+    juce::TextButton xPlus{"X+"};
+    juce::TextButton xMinus{"X-"};
+    juce::TextButton yPlus{"Y+"};
+    juce::TextButton yMinus{"Y-"};
 
     static constexpr float zoomInFactor = 0.8f;
     static constexpr float zoomOutFactor = 1.25f;

@@ -13,13 +13,13 @@ void HarmanGaugeComponent::setScore (float newScore)
 {
     score = newScore;
     hasScore = true;
-    repaint();
+    repaint ();
 }
 
-void HarmanGaugeComponent::clearScore()
+void HarmanGaugeComponent::clearScore ()
 {
     hasScore = false;
-    repaint();
+    repaint ();
 }
 
 float HarmanGaugeComponent::angleForValue (float value)
@@ -38,9 +38,9 @@ juce::Colour HarmanGaugeComponent::colourForScore (float value)
 
 void HarmanGaugeComponent::paint (juce::Graphics& g)
 {
-    const float cx = (float) getWidth() / 2.0f;
-    const float cy = (float) getHeight() / 2.0f;
-    const float r = 0.34f * (float) std::min (getWidth(), getHeight());
+    const float cx = (float) getWidth () / 2.0f;
+    const float cy = (float) getHeight () / 2.0f;
+    const float r = 0.34f * (float) std::min (getWidth (), getHeight ());
 
     auto pointAt = [cx, cy] (float angle, float radius)
     { return juce::Point<float> (cx + radius * std::sin (angle), cy - radius * std::cos (angle)); };
@@ -59,12 +59,13 @@ void HarmanGaugeComponent::paint (juce::Graphics& g)
         float from, to;
         juce::uint32 colour;
     };
-    static const Band bands[] = { { 0.0f, 40.0f, 0xffff453a }, { 40.0f, 70.0f, 0xffff9f0a }, { 70.0f, 100.0f, 0xff30d158 } };
+    static const Band bands[] = {{0.0f, 40.0f, 0xffff453a}, {40.0f, 70.0f, 0xffff9f0a}, {70.0f, 100.0f, 0xff30d158}};
     const juce::PathStrokeType bandStroke (0.14f * r, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
     for (const auto& band : bands)
     {
         juce::Path arc;
-        arc.addCentredArc (cx, cy, 0.86f * r, 0.86f * r, 0.0f, angleForValue (band.from), angleForValue (band.to), true);
+        arc.addCentredArc (cx, cy, 0.86f * r, 0.86f * r, 0.0f, angleForValue (band.from), angleForValue (band.to),
+                           true);
         g.setColour (juce::Colour (band.colour).withAlpha ((juce::uint8) (hasScore ? 0xd9 : 0x2e)));
         g.strokePath (arc, bandStroke);
     }

@@ -8,13 +8,13 @@
 class HarmanGaugeComponent : public juce::Component
 {
 public:
-    HarmanGaugeComponent() = default;
+    HarmanGaugeComponent () = default;
 
     void setScore (float newScore);
-    void clearScore();
+    void clearScore ();
 
-    float getScore() const { return score; }
-    bool getHasScore() const { return hasScore; }
+    float getScore () const { return score; }
+    bool getHasScore () const { return hasScore; }
 
     // Angle of a value, clockwise from straight up: 0 at 135 degrees, 100 at 405.
     static float angleForValue (float value);

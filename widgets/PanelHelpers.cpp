@@ -15,7 +15,7 @@ void setButtonColours (juce::TextButton& b, juce::uint32 off, juce::uint32 on)
     b.setColour (juce::TextButton::buttonOnColourId, juce::Colour (on));
     b.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
     b.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
-    b.repaint();
+    b.repaint ();
 }
 } // namespace
 
@@ -39,7 +39,7 @@ float percentToDb (double percent)
 {
     const double q = std::clamp (percent / 100.0, 0.0, 1.0);
     const float gain = (float) (q * q);
-    if (! (gain > 0.0f))
+    if (!(gain > 0.0f))
         return -100.0f;
     return std::max (20.0f * std::log10 (gain), -100.0f);
 }
@@ -61,8 +61,8 @@ juce::String levelPercentText (double percent)
 float harmanScore (const std::vector<float>& responseDb, double sampleRate,
                    const std::function<float (float)>& targetDb)
 {
-    const int n = (int) responseDb.size();
-    if (n == 0 || ! targetDb)
+    const int n = (int) responseDb.size ();
+    if (n == 0 || !targetDb)
         return 0.0f;
 
     const double spacing = (sampleRate / 2.0) / std::max (n - 1, 1);
@@ -88,11 +88,11 @@ float harmanScore (const std::vector<float>& responseDb, double sampleRate,
 void matchResponseLevel (std::vector<float>& response, double sampleRate, const std::vector<float>& reference,
                          double referenceSampleRate)
 {
-    if (response.size() < 8 || reference.size() < 8 || ! (sampleRate > 0.0) || ! (referenceSampleRate > 0.0))
+    if (response.size () < 8 || reference.size () < 8 || !(sampleRate > 0.0) || !(referenceSampleRate > 0.0))
         return;
 
-    const double responseSpacing = (sampleRate / 2.0) / (double) (response.size() - 1);
-    const double referenceSpacing = (referenceSampleRate / 2.0) / (double) (reference.size() - 1);
+    const double responseSpacing = (sampleRate / 2.0) / (double) (response.size () - 1);
+    const double referenceSpacing = (referenceSampleRate / 2.0) / (double) (reference.size () - 1);
 
     double responseSum = 0.0, referenceSum = 0.0;
     for (int i = 0; i <= 24; ++i)
@@ -109,8 +109,8 @@ void matchResponseLevel (std::vector<float>& response, double sampleRate, const 
 
 void shiftPhaseByDelay (std::vector<float>& phaseDeg, double sampleRate, double delayMs)
 {
-    const size_t n = phaseDeg.size();
-    if (n < 2 || ! (sampleRate > 0.0))
+    const size_t n = phaseDeg.size ();
+    if (n < 2 || !(sampleRate > 0.0))
         return;
 
     const double spacing = (sampleRate / 2.0) / (double) (n - 1);
@@ -132,8 +132,8 @@ void shiftPhaseByDelay (std::vector<float>& phaseDeg, double sampleRate, double 
 void smoothPhase (std::vector<float>& phaseDeg, double sampleRate, float widthOctaves,
                   const std::vector<float>* coherence)
 {
-    const int n = (int) phaseDeg.size();
-    if (! (widthOctaves > 0.0f) || n < 4 || ! (sampleRate > 0.0))
+    const int n = (int) phaseDeg.size ();
+    if (!(widthOctaves > 0.0f) || n < 4 || !(sampleRate > 0.0))
         return;
 
     const double span = (double) (n - 1);
@@ -145,7 +145,7 @@ void smoothPhase (std::vector<float>& phaseDeg, double sampleRate, float widthOc
     {
         const int bin = std::clamp ((int) std::pow (span, (double) i / (m - 1)), 0, n - 1);
         double w = 1.0;
-        if (coherence != nullptr && bin < (int) coherence->size())
+        if (coherence != nullptr && bin < (int) coherence->size ())
             w = std::clamp ((double) (*coherence)[(size_t) bin], 0.0, 1.0);
         const double phi = phaseDeg[(size_t) bin] * pi / 180.0;
         gridCos[(size_t) i] = std::cos (phi) * w;

@@ -12,20 +12,20 @@
 class PhaseCoherenceStrip : public juce::Component
 {
 public:
-    PhaseCoherenceStrip();
+    PhaseCoherenceStrip ();
 
     void setData (const std::vector<float>& newPhaseDeg, const std::vector<float>& newCoherence, double newSampleRate);
-    void clear();
+    void clear ();
 
-    juce::Rectangle<int> getPhaseLane() const;
-    juce::Rectangle<int> getCoherenceLane() const;
+    juce::Rectangle<int> getPhaseLane () const;
+    juce::Rectangle<int> getCoherenceLane () const;
     float xForFrequency (float hz, juce::Rectangle<int> lane) const;
     float binFrequency (int bin, int numBins) const;
 
     void zoomAboutCentre (float factor);
 
     void paint (juce::Graphics&) override;
-    void resized() override;
+    void resized () override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
@@ -43,7 +43,8 @@ private:
     void setRange (float lower, float upper);
     void drawFrequencyGrid (juce::Graphics&, juce::Rectangle<int> lane, bool withLabels);
     // Visible bins as points, reduced to each pixel column's extremes.
-    void collectPoints (const std::vector<float>& values, juce::Rectangle<int> lane, float (*toY) (float, juce::Rectangle<int>));
+    void collectPoints (const std::vector<float>& values, juce::Rectangle<int> lane,
+                        float (*toY) (float, juce::Rectangle<int>));
 
     int dragStartX = 0;
     float dragMinHz = 20.0f, dragMaxHz = 20000.0f;

@@ -23,7 +23,7 @@ bool inRange (float v, float lo, float hi)
 }
 } // namespace
 
-SpectrumDisplay::SpectrumDisplay()
+SpectrumDisplay::SpectrumDisplay ()
 {
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
     zoom.attachTo (*this, ChartZoom::Both);
@@ -32,16 +32,16 @@ SpectrumDisplay::SpectrumDisplay()
     startTimer (16);
 }
 
-SpectrumDisplay::~SpectrumDisplay()
+SpectrumDisplay::~SpectrumDisplay ()
 {
-    stopTimer();
+    stopTimer ();
 }
 
 void SpectrumDisplay::setFreqRange (float newMinHz, float newMaxHz)
 {
     resetMinHz = minHz = newMinHz;
     resetMaxHz = maxHz = newMaxHz;
-    repaint();
+    repaint ();
 }
 
 void SpectrumDisplay::setDbRange (float newMinDb, float newMaxDb)
@@ -49,7 +49,7 @@ void SpectrumDisplay::setDbRange (float newMinDb, float newMaxDb)
     resetMinDb = minDb = newMinDb;
     resetMaxDb = maxDb = newMaxDb;
     dbUpperLimit = std::max (newMaxDb, 30.0f);
-    repaint();
+    repaint ();
 }
 
 void SpectrumDisplay::setCurve (int index, const std::vector<float>& dB, juce::Colour colour, const std::string& name,
@@ -62,7 +62,7 @@ void SpectrumDisplay::setCurve (int index, const std::vector<float>& dB, juce::C
     geometry[(size_t) index].valid = false;
     auto& c = curves[(size_t) index];
     c.values = dB;
-    c.freqs.clear();
+    c.freqs.clear ();
     c.freqsAscending = true;
     c.colour = colour;
     c.name = name;
@@ -72,9 +72,9 @@ void SpectrumDisplay::setCurve (int index, const std::vector<float>& dB, juce::C
 
     if (peakHold && index == 0)
     {
-        if (peakTrace.size() != dB.size())
-            peakTrace.assign (dB.size(), -200.0f);
-        for (size_t i = 0; i < dB.size(); ++i)
+        if (peakTrace.size () != dB.size ())
+            peakTrace.assign (dB.size (), -200.0f);
+        for (size_t i = 0; i < dB.size (); ++i)
             if (dB[i] > peakTrace[i])
                 peakTrace[i] = dB[i];
     }
@@ -91,7 +91,7 @@ void SpectrumDisplay::setCurveXY (int index, const std::vector<float>& freqsHz, 
     auto& c = curves[(size_t) index];
     c.freqs = freqsHz;
     c.values = values;
-    c.freqsAscending = std::is_sorted (freqsHz.begin(), freqsHz.end());
+    c.freqsAscending = std::is_sorted (freqsHz.begin (), freqsHz.end ());
     c.colour = colour;
     c.name = name;
     c.fill = fill;
@@ -106,13 +106,13 @@ void SpectrumDisplay::clearCurve (int index)
         return;
     geometry[(size_t) index].valid = false;
     auto& c = curves[(size_t) index];
-    c.values.clear();
-    c.freqs.clear();
+    c.values.clear ();
+    c.freqs.clear ();
     c.freqsAscending = true;
     c.visible = false;
 }
 
-void SpectrumDisplay::clearCurves()
+void SpectrumDisplay::clearCurves ()
 {
     for (int i = 0; i < numCurves; ++i)
         clearCurve (i);
@@ -126,18 +126,18 @@ void SpectrumDisplay::setTarget (const std::vector<float>& freqsHz, const std::v
     targetShown = true;
 }
 
-void SpectrumDisplay::clearTarget()
+void SpectrumDisplay::clearTarget ()
 {
     contentChanged = true;
-    targetFreqs.clear();
-    targetDb.clear();
+    targetFreqs.clear ();
+    targetDb.clear ();
     targetShown = false;
 }
 
-void SpectrumDisplay::resetPeakHold()
+void SpectrumDisplay::resetPeakHold ()
 {
     contentChanged = true;
-    std::fill (peakTrace.begin(), peakTrace.end(), -200.0f);
+    std::fill (peakTrace.begin (), peakTrace.end (), -200.0f);
 }
 
 void SpectrumDisplay::zoomFrequency (float factor)
@@ -147,7 +147,7 @@ void SpectrumDisplay::zoomFrequency (float factor)
     const float hi = c * std::pow (maxHz / c, factor);
     minHz = std::max (lo, lowestHz);
     maxHz = std::min (hi, highestHz);
-    repaint();
+    repaint ();
 }
 
 void SpectrumDisplay::zoomLevel (float factor)
@@ -156,52 +156,52 @@ void SpectrumDisplay::zoomLevel (float factor)
     const float h = (maxDb - minDb) / 2.0f * factor;
     minDb = std::max (m - h, lowestDb);
     maxDb = std::min (m + h, dbUpperLimit);
-    repaint();
+    repaint ();
 }
 
-juce::Rectangle<int> SpectrumDisplay::getPlotArea() const
+juce::Rectangle<int> SpectrumDisplay::getPlotArea () const
 {
-    return { 52, 10, std::max (0, getWidth() - 104), std::max (0, getHeight() - 48) };
+    return {52, 10, std::max (0, getWidth () - 104), std::max (0, getHeight () - 48)};
 }
 
 float SpectrumDisplay::xForFrequency (float hz) const
 {
-    const auto plot = getPlotArea();
+    const auto plot = getPlotArea ();
     if (hz <= 0.0f)
-        return (float) plot.getX();
+        return (float) plot.getX ();
     const float lo = std::log10 (minHz);
-    return (float) plot.getX() + (float) plot.getWidth() * (std::log10 (hz) - lo) / (std::log10 (maxHz) - lo);
+    return (float) plot.getX () + (float) plot.getWidth () * (std::log10 (hz) - lo) / (std::log10 (maxHz) - lo);
 }
 
 float SpectrumDisplay::frequencyForX (float x) const
 {
-    const auto plot = getPlotArea();
-    return minHz * std::pow (maxHz / minHz, (x - (float) plot.getX()) / (float) plot.getWidth());
+    const auto plot = getPlotArea ();
+    return minHz * std::pow (maxHz / minHz, (x - (float) plot.getX ()) / (float) plot.getWidth ());
 }
 
 float SpectrumDisplay::yForLevel (float db) const
 {
-    const auto plot = getPlotArea();
-    return (float) plot.getBottom() - (float) plot.getHeight() * (db - minDb) / (maxDb - minDb);
+    const auto plot = getPlotArea ();
+    return (float) plot.getBottom () - (float) plot.getHeight () * (db - minDb) / (maxDb - minDb);
 }
 
 float SpectrumDisplay::levelForY (float y) const
 {
-    const auto plot = getPlotArea();
-    return ((float) plot.getBottom() - y) / (float) plot.getHeight() * (maxDb - minDb) + minDb;
+    const auto plot = getPlotArea ();
+    return ((float) plot.getBottom () - y) / (float) plot.getHeight () * (maxDb - minDb) + minDb;
 }
 
 float SpectrumDisplay::clampY (float y, juce::Rectangle<int> plot) const
 {
-    return juce::jlimit (8.0f, (float) plot.getBottom() + 2.0f, y);
+    return juce::jlimit (8.0f, (float) plot.getBottom () + 2.0f, y);
 }
 
 //==============================================================================
 void SpectrumDisplay::paint (juce::Graphics& g)
 {
-    const auto plot = getPlotArea();
+    const auto plot = getPlotArea ();
     contentChanged = false;
-    lastShown = currentState();
+    lastShown = currentState ();
 
     g.fillAll (juce::Colour (0xff000000));
     g.setColour (juce::Colour (0xff121214));
@@ -214,9 +214,9 @@ void SpectrumDisplay::paint (juce::Graphics& g)
     for (int i = numCurves - 1; i >= 0; --i)
     {
         const auto& c = curves[(size_t) i];
-        if (! c.visible || c.values.empty())
+        if (!c.visible || c.values.empty ())
             continue;
-        if (barMode && ! c.drawAsLine)
+        if (barMode && !c.drawAsLine)
             drawBars (g, c, plot);
         else
             drawCurve (g, i, plot);
@@ -231,8 +231,8 @@ void SpectrumDisplay::paint (juce::Graphics& g)
     g.setColour (mutedText);
     g.setFont (vyrfonts::chartFont (9.5f));
     g.drawText ("dB", juce::Rectangle<int> (0, 10, 48, 14), juce::Justification::centredRight, false);
-    const int hzX = getWidth() <= 104 ? 34 : getWidth() - 70;
-    g.drawText ("Hz", juce::Rectangle<int> (hzX, plot.getBottom() + 4, 24, 14), juce::Justification::centred, false);
+    const int hzX = getWidth () <= 104 ? 34 : getWidth () - 70;
+    g.drawText ("Hz", juce::Rectangle<int> (hzX, plot.getBottom () + 4, 24, 14), juce::Justification::centred, false);
 }
 
 void SpectrumDisplay::drawGrid (juce::Graphics& g, juce::Rectangle<int> plot)
@@ -242,59 +242,60 @@ void SpectrumDisplay::drawGrid (juce::Graphics& g, juce::Rectangle<int> plot)
     for (float level = std::ceil (minDb / 10.0f) * 10.0f; level <= maxDb; level += 10.0f)
     {
         const float y = yForLevel (level);
-        if (plot.getWidth() > 0)
+        if (plot.getWidth () > 0)
         {
             g.setColour (juce::Colour (std::abs (level) < 0.5f ? 0x30ffffff : 0x18ffffff));
-            g.fillRect (52, (int) y, plot.getRight() - 52, 1);
+            g.fillRect (52, (int) y, plot.getRight () - 52, 1);
         }
         g.setColour (mutedText);
-        g.drawText (juce::String ((int) std::lround (level)) + " dB", juce::Rectangle<float> (0.0f, y - 7.0f, 48.0f, 14.0f),
-                    juce::Justification::centredRight, false);
+        g.drawText (juce::String ((int) std::lround (level)) + " dB",
+                    juce::Rectangle<float> (0.0f, y - 7.0f, 48.0f, 14.0f), juce::Justification::centredRight, false);
     }
 
-    static const int minorLines[] = { 30, 40, 60, 70, 80, 150, 300, 400, 700, 800, 1500, 3000, 4000, 7000, 8000, 15000 };
+    static const int minorLines[] = {30, 40, 60, 70, 80, 150, 300, 400, 700, 800, 1500, 3000, 4000, 7000, 8000, 15000};
     g.setColour (juce::Colour (0x0dffffff));
     for (int f : minorLines)
         if (inRange ((float) f, minHz, maxHz))
-            g.fillRect ((int) xForFrequency ((float) f), 10, 1, plot.getHeight());
+            g.fillRect ((int) xForFrequency ((float) f), 10, 1, plot.getHeight ());
 
-    static const int majorLines[] = { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
+    static const int majorLines[] = {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000};
     for (int f : majorLines)
     {
-        if (! inRange ((float) f, minHz, maxHz))
+        if (!inRange ((float) f, minHz, maxHz))
             continue;
         const float x = xForFrequency ((float) f);
         g.setColour (juce::Colour (0x20ffffff));
-        g.fillRect ((int) x, 10, 1, plot.getHeight());
+        g.fillRect ((int) x, 10, 1, plot.getHeight ());
         g.setColour (mutedText);
-        g.drawText (frequencyLabel (f), juce::Rectangle<float> (x - 18.0f, (float) plot.getBottom() + 4.0f, 36.0f, 16.0f),
+        g.drawText (frequencyLabel (f),
+                    juce::Rectangle<float> (x - 18.0f, (float) plot.getBottom () + 4.0f, 36.0f, 16.0f),
                     juce::Justification::centred, false);
     }
 }
 
 void SpectrumDisplay::drawTarget (juce::Graphics& g, juce::Rectangle<int> plot)
 {
-    if (! targetShown || targetFreqs.empty() || targetDb.empty())
+    if (!targetShown || targetFreqs.empty () || targetDb.empty ())
         return;
 
     juce::Path path;
     bool started = false;
-    const size_t n = std::min (targetFreqs.size(), targetDb.size());
+    const size_t n = std::min (targetFreqs.size (), targetDb.size ());
     for (size_t i = 0; i < n; ++i)
     {
-        if (! inRange (targetFreqs[i], minHz, maxHz) || ! std::isfinite (targetDb[i]))
+        if (!inRange (targetFreqs[i], minHz, maxHz) || !std::isfinite (targetDb[i]))
             continue;
         const juce::Point<float> p (xForFrequency (targetFreqs[i]), clampY (yForLevel (targetDb[i]), plot));
-        if (! started)
+        if (!started)
             path.startNewSubPath (p);
         else
             path.lineTo (p);
         started = true;
     }
-    if (! started)
+    if (!started)
         return;
 
-    const float dashes[] = { 6.0f, 4.0f };
+    const float dashes[] = {6.0f, 4.0f};
     juce::Path dashed;
     juce::PathStrokeType stroke (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     stroke.createDashedStroke (dashed, path, dashes, 2);
@@ -304,8 +305,8 @@ void SpectrumDisplay::drawTarget (juce::Graphics& g, juce::Rectangle<int> plot)
 
 void SpectrumDisplay::drawPeakTrace (juce::Graphics& g, juce::Rectangle<int> plot)
 {
-    const int n = (int) peakTrace.size();
-    if (! peakHold || n < 2)
+    const int n = (int) peakTrace.size ();
+    if (!peakHold || n < 2)
         return;
 
     const double spacing = sampleRate / (2.0 * n);
@@ -318,13 +319,13 @@ void SpectrumDisplay::drawPeakTrace (juce::Graphics& g, juce::Rectangle<int> plo
             continue;
         const int k = juce::jlimit (0, n - 2, (int) (f / spacing));
         const juce::Point<float> p (xForFrequency (f), clampY (yForLevel (peakTrace[(size_t) k]), plot));
-        if (! started)
+        if (!started)
             path.startNewSubPath (p);
         else
             path.lineTo (p);
         started = true;
     }
-    if (! started)
+    if (!started)
         return;
 
     g.setColour (juce::Colour (0xccff453a));
@@ -333,7 +334,7 @@ void SpectrumDisplay::drawPeakTrace (juce::Graphics& g, juce::Rectangle<int> plo
 
 void SpectrumDisplay::collectBinSpacedPoints (const Curve& c, juce::Rectangle<int> plot)
 {
-    const int n = (int) c.values.size();
+    const int n = (int) c.values.size ();
     if (n < 2)
         return;
 
@@ -347,7 +348,7 @@ void SpectrumDisplay::collectBinSpacedPoints (const Curve& c, juce::Rectangle<in
         const int k = juce::jlimit (0, n - 2, (int) p);
         const float t = (float) (p - (int) p);
         float v = (1.0f - t) * c.values[(size_t) k] + t * c.values[(size_t) k + 1];
-        if (! std::isfinite (v))
+        if (!std::isfinite (v))
             continue;
         v = juce::jlimit (lowestDb, dbUpperLimit, v);
         points.emplace_back (xForFrequency (f), clampY (yForLevel (v), plot));
@@ -359,8 +360,8 @@ void SpectrumDisplay::collectBinSpacedPoints (const Curve& c, juce::Rectangle<in
 // order), so peaks survive and the cost follows the chart's width.
 void SpectrumDisplay::collectExplicitPoints (const Curve& c, juce::Rectangle<int> plot)
 {
-    const size_t n = std::min (c.freqs.size(), c.values.size());
-    const int width = plot.getWidth();
+    const size_t n = std::min (c.freqs.size (), c.values.size ());
+    const int width = plot.getWidth ();
 
     struct Column
     {
@@ -372,9 +373,10 @@ void SpectrumDisplay::collectExplicitPoints (const Curve& c, juce::Rectangle<int
 
     auto emit = [&]
     {
-        if (! col.open)
+        if (!col.open)
             return;
-        auto add = [&] (size_t i, float v) { points.emplace_back (xForFrequency (c.freqs[i]), clampY (yForLevel (v), plot)); };
+        auto add = [&] (size_t i, float v)
+        { points.emplace_back (xForFrequency (c.freqs[i]), clampY (yForLevel (v), plot)); };
         if (col.minIndex == col.maxIndex)
             add (col.minIndex, col.minValue);
         else if (col.minIndex < col.maxIndex)
@@ -397,10 +399,10 @@ void SpectrumDisplay::collectExplicitPoints (const Curve& c, juce::Rectangle<int
             return;
         const float v = juce::jlimit (lowestDb, dbUpperLimit, raw);
         if (col.open && column != col.column)
-            emit();
-        if (! col.open)
+            emit ();
+        if (!col.open)
         {
-            col = { column, i, i, v, v, true };
+            col = {column, i, i, v, v, true};
             return;
         }
         if (v < col.minValue)
@@ -419,16 +421,16 @@ void SpectrumDisplay::collectExplicitPoints (const Curve& c, juce::Rectangle<int
     {
         // Walk the sorted frequencies against the columns' frequency edges:
         // no logarithm per point, and a plain min/max scan per column.
-        const auto first = std::lower_bound (c.freqs.begin(), c.freqs.begin() + (long) n, minHz);
-        const auto last = std::upper_bound (first, c.freqs.begin() + (long) n, maxHz);
-        size_t i = (size_t) (first - c.freqs.begin());
-        const size_t end = (size_t) (last - c.freqs.begin());
-        const float* freqs = c.freqs.data();
-        const float* values = c.values.data();
+        const auto first = std::lower_bound (c.freqs.begin (), c.freqs.begin () + (long) n, minHz);
+        const auto last = std::upper_bound (first, c.freqs.begin () + (long) n, maxHz);
+        size_t i = (size_t) (first - c.freqs.begin ());
+        const size_t end = (size_t) (last - c.freqs.begin ());
+        const float* freqs = c.freqs.data ();
+        const float* values = c.values.data ();
         const float ratio = maxHz / minHz;
         for (int column = 0; column <= width && i < end; ++column)
         {
-            const float edge = column >= width - 1 ? std::numeric_limits<float>::infinity()
+            const float edge = column >= width - 1 ? std::numeric_limits<float>::infinity ()
                                                    : minHz * std::pow (ratio, (float) (column + 1) / (float) width);
             size_t j = i;
             while (j < end && freqs[j] < edge)
@@ -443,7 +445,7 @@ void SpectrumDisplay::collectExplicitPoints (const Curve& c, juce::Rectangle<int
             }
             // Extremes first (a branch-free scan), then where they lie. NaN never
             // wins a comparison, so it is skipped as in take().
-            float loValue = std::numeric_limits<float>::infinity(), hiValue = -loValue;
+            float loValue = std::numeric_limits<float>::infinity (), hiValue = -loValue;
             for (size_t k = i; k < j; ++k)
             {
                 const float v = values[k];
@@ -475,7 +477,7 @@ void SpectrumDisplay::collectExplicitPoints (const Curve& c, juce::Rectangle<int
             if (inRange (c.freqs[i], minHz, maxHz))
                 take (i, (int) std::floor (xForFrequency (c.freqs[i])));
     }
-    emit();
+    emit ();
 }
 
 // Segments whose ends share a pixel column (dense curves), and steep ones
@@ -491,12 +493,12 @@ static bool isStep (juce::Point<float> a, juce::Point<float> b)
 
 void SpectrumDisplay::ColumnSpans::begin (int numColumns)
 {
-    top.assign ((size_t) std::max (0, numColumns), std::numeric_limits<float>::infinity());
+    top.assign ((size_t) std::max (0, numColumns), std::numeric_limits<float>::infinity ());
 }
 
 void SpectrumDisplay::ColumnSpans::add (float left, float right, float y)
 {
-    const int n = (int) top.size();
+    const int n = (int) top.size ();
     const int c0 = std::max (0, (int) std::floor (left));
     const int c1 = std::min (n - 1, (int) std::ceil (right) - 1);
     for (int col = c0; col <= c1; ++col)
@@ -507,14 +509,14 @@ void SpectrumDisplay::ColumnSpans::add (float left, float right, float y)
 // instead of a call per column.
 void SpectrumDisplay::ColumnSpans::addAreaDownTo (float bottomY, juce::Path& path) const
 {
-    const int n = (int) top.size();
+    const int n = (int) top.size ();
     bool open = false;
     for (int col = 0; col <= n; ++col)
     {
         const bool covered = col < n && top[(size_t) col] < bottomY;
         if (covered)
         {
-            if (! open)
+            if (!open)
                 path.startNewSubPath ((float) col, bottomY);
             path.lineTo ((float) col, top[(size_t) col]);
             path.lineTo ((float) col + 1.0f, top[(size_t) col]);
@@ -523,7 +525,7 @@ void SpectrumDisplay::ColumnSpans::addAreaDownTo (float bottomY, juce::Path& pat
         else if (open)
         {
             path.lineTo ((float) col, bottomY);
-            path.closeSubPath();
+            path.closeSubPath ();
             open = false;
         }
     }
@@ -534,19 +536,19 @@ void SpectrumDisplay::ColumnSpans::addAreaDownTo (float bottomY, juce::Path& pat
 // points, so a repaint of an unchanged curve only fills.
 void SpectrumDisplay::buildGeometry (const Curve& c, juce::Rectangle<int> plot, CurveGeometry& geo)
 {
-    geo.fillArea.clear();
-    geo.strokeOutline.clear();
-    geo.stepRects.clear();
+    geo.fillArea.clear ();
+    geo.strokeOutline.clear ();
+    geo.stepRects.clear ();
 
     const auto& pts = geo.points;
-    const size_t n = pts.size();
+    const size_t n = pts.size ();
     if (n == 0)
         return;
 
-    const float bottom = (float) plot.getBottom();
+    const float bottom = (float) plot.getBottom ();
     const float h = c.thickness / 2.0f;
     // Overlapping rectangles would darken a translucent colour.
-    const bool opaque = c.colour.isOpaque();
+    const bool opaque = c.colour.isOpaque ();
     auto stepAt = [&] (size_t i) { return opaque && isStep (pts[i], pts[i + 1]); }; // segment i -> i+1
     auto mid = [&] (size_t i) { return (pts[i].x + pts[i + 1].x) / 2.0f; };
 
@@ -554,7 +556,7 @@ void SpectrumDisplay::buildGeometry (const Curve& c, juce::Rectangle<int> plot, 
     {
         // Stepped parts as pixel columns up to the highest point in each (the
         // stroke covers the rest), the others as a polygon through the points.
-        spans.begin (getWidth());
+        spans.begin (getWidth ());
         bool open = false;
         for (size_t i = 0; i < n; ++i)
         {
@@ -567,8 +569,8 @@ void SpectrumDisplay::buildGeometry (const Curve& c, juce::Rectangle<int> plot, 
                 if (right > left && pts[i].y < bottom)
                     spans.add (left, right, pts[i].y);
             }
-            const bool pathAfter = i + 1 < n && ! stepAt (i);
-            if (pathAfter && ! open)
+            const bool pathAfter = i + 1 < n && !stepAt (i);
+            if (pathAfter && !open)
             {
                 geo.fillArea.startNewSubPath (pts[i].x, bottom);
                 geo.fillArea.lineTo (pts[i]);
@@ -577,10 +579,10 @@ void SpectrumDisplay::buildGeometry (const Curve& c, juce::Rectangle<int> plot, 
             else if (open)
             {
                 geo.fillArea.lineTo (pts[i]);
-                if (! pathAfter)
+                if (!pathAfter)
                 {
                     geo.fillArea.lineTo (pts[i].x, bottom);
-                    geo.fillArea.closeSubPath();
+                    geo.fillArea.closeSubPath ();
                     open = false;
                 }
             }
@@ -615,7 +617,7 @@ void SpectrumDisplay::buildGeometry (const Curve& c, juce::Rectangle<int> plot, 
             addRect (mx - h, b.y - h, b.x + h, b.y + h);
             continue;
         }
-        if (! inPath)
+        if (!inPath)
         {
             line.startNewSubPath (a);
             inPath = true;
@@ -624,7 +626,7 @@ void SpectrumDisplay::buildGeometry (const Curve& c, juce::Rectangle<int> plot, 
         line.cubicTo (mx, a.y, mx, b.y, b.x, b.y);
     }
 
-    if (! line.isEmpty())
+    if (!line.isEmpty ())
         juce::PathStrokeType (c.thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
             .createStrokedPath (geo.strokeOutline, line);
 }
@@ -636,12 +638,12 @@ void SpectrumDisplay::drawCurve (juce::Graphics& g, int index, juce::Rectangle<i
 {
     const auto& c = curves[(size_t) index];
     auto& geo = geometry[(size_t) index];
-    const ViewKey key { minHz, maxHz, minDb, maxDb, dbUpperLimit, sampleRate, plot };
+    const ViewKey key{minHz, maxHz, minDb, maxDb, dbUpperLimit, sampleRate, plot};
 
-    if (! geo.valid || ! (geo.key == key))
+    if (!geo.valid || !(geo.key == key))
     {
-        points.clear();
-        if (c.freqs.empty())
+        points.clear ();
+        if (c.freqs.empty ())
             collectBinSpacedPoints (c, plot);
         else
             collectExplicitPoints (c, plot);
@@ -651,7 +653,7 @@ void SpectrumDisplay::drawCurve (juce::Graphics& g, int index, juce::Rectangle<i
         geo.valid = true;
     }
 
-    if (c.fill && ! geo.fillArea.isEmpty())
+    if (c.fill && !geo.fillArea.isEmpty ())
     {
         g.setColour (c.colour.withAlpha ((juce::uint8) 0x2e));
         g.fillPath (geo.fillArea);
@@ -659,18 +661,18 @@ void SpectrumDisplay::drawCurve (juce::Graphics& g, int index, juce::Rectangle<i
     g.setColour (c.colour);
     for (const auto& r : geo.stepRects)
         g.fillRect (r);
-    if (! geo.strokeOutline.isEmpty())
+    if (!geo.strokeOutline.isEmpty ())
         g.fillPath (geo.strokeOutline);
 }
 
 void SpectrumDisplay::drawBars (juce::Graphics& g, const Curve& c, juce::Rectangle<int> plot)
 {
-    const float bottom = (float) plot.getBottom();
-    const float left = (float) plot.getX(), right = (float) plot.getRight();
+    const float bottom = (float) plot.getBottom ();
+    const float left = (float) plot.getX (), right = (float) plot.getRight ();
 
     auto bar = [&] (float x0, float x1, float value)
     {
-        if (! std::isfinite (value))
+        if (!std::isfinite (value))
             return;
         const float v = juce::jlimit (lowestDb, dbUpperLimit, value);
         const float top = juce::jlimit (10.0f, bottom, yForLevel (v));
@@ -684,8 +686,8 @@ void SpectrumDisplay::drawBars (juce::Graphics& g, const Curve& c, juce::Rectang
         g.drawRect (x0, top, width, height, 1.0f);
     };
 
-    const int n = (int) c.values.size();
-    if (c.freqs.empty())
+    const int n = (int) c.values.size ();
+    if (c.freqs.empty ())
     {
         const double spacing = sampleRate / (2.0 * n);
         const float r = maxHz / minHz;
@@ -702,11 +704,11 @@ void SpectrumDisplay::drawBars (juce::Graphics& g, const Curve& c, juce::Rectang
         return;
     }
 
-    const int count = (int) std::min (c.freqs.size(), c.values.size());
+    const int count = (int) std::min (c.freqs.size (), c.values.size ());
     const auto& f = c.freqs;
     for (int i = 0; i < count; ++i)
     {
-        if (! inRange (f[(size_t) i], minHz, maxHz))
+        if (!inRange (f[(size_t) i], minHz, maxHz))
             continue;
         const float fi = f[(size_t) i];
         float lo = fi, hi = fi;
@@ -725,20 +727,21 @@ void SpectrumDisplay::drawBars (juce::Graphics& g, const Curve& c, juce::Rectang
 
 void SpectrumDisplay::drawHover (juce::Graphics& g, juce::Rectangle<int> plot)
 {
-    if (! plot.toFloat().contains (hoverX, hoverY))
+    if (!plot.toFloat ().contains (hoverX, hoverY))
         return;
 
     g.setColour (juce::Colour (0x50ffffff));
-    g.fillRect ((float) plot.getX(), hoverY, (float) plot.getWidth(), 1.0f);
-    g.fillRect (hoverX, (float) plot.getY(), 1.0f, (float) plot.getHeight());
+    g.fillRect ((float) plot.getX (), hoverY, (float) plot.getWidth (), 1.0f);
+    g.fillRect (hoverX, (float) plot.getY (), 1.0f, (float) plot.getHeight ());
 
     const float f = frequencyForX (hoverX);
     const float level = levelForY (hoverY);
-    const juce::String freqText = f >= 1000.0f ? juce::String (f / 1000.0f, 2) + " kHz" : juce::String ((int) f) + " Hz";
+    const juce::String freqText =
+        f >= 1000.0f ? juce::String (f / 1000.0f, 2) + " kHz" : juce::String ((int) f) + " Hz";
     const juce::String text = freqText + "  /  " + juce::String (level, 1) + " dB";
 
     float boxX = hoverX + 8.0f;
-    if (boxX + 160.0f > (float) plot.getRight())
+    if (boxX + 160.0f > (float) plot.getRight ())
         boxX = hoverX - 168.0f;
     const juce::Rectangle<float> box (boxX, hoverY - 22.0f, 160.0f, 18.0f);
     g.setColour (juce::Colour (0xe61c1c1e));
@@ -748,9 +751,9 @@ void SpectrumDisplay::drawHover (juce::Graphics& g, juce::Rectangle<int> plot)
     g.drawText (text, box, juce::Justification::centred, false);
 }
 
-void SpectrumDisplay::resized()
+void SpectrumDisplay::resized ()
 {
-    zoom.layout (getPlotArea());
+    zoom.layout (getPlotArea ());
 }
 
 //==============================================================================
@@ -769,14 +772,14 @@ void SpectrumDisplay::mouseDown (const juce::MouseEvent& e)
 void SpectrumDisplay::mouseDrag (const juce::MouseEvent& e)
 {
     hoverShown = false;
-    const auto plot = getPlotArea();
-    if (plot.getWidth() <= 0 || plot.getHeight() <= 0)
+    const auto plot = getPlotArea ();
+    if (plot.getWidth () <= 0 || plot.getHeight () <= 0)
         return;
 
     const float dx = e.position.x - dragStart.x;
     const float dy = e.position.y - dragStart.y;
 
-    float g = std::pow (dragMaxHz / dragMinHz, -dx / (float) plot.getWidth());
+    float g = std::pow (dragMaxHz / dragMinHz, -dx / (float) plot.getWidth ());
     const float gLow = lowestHz / dragMinHz, gHigh = highestHz / dragMaxHz;
     if (gLow <= gHigh)
     {
@@ -785,7 +788,7 @@ void SpectrumDisplay::mouseDrag (const juce::MouseEvent& e)
         maxHz = std::min (dragMaxHz * g, highestHz);
     }
 
-    float s = (dragMaxDb - dragMinDb) / (float) plot.getHeight() * dy;
+    float s = (dragMaxDb - dragMinDb) / (float) plot.getHeight () * dy;
     const float sLow = lowestDb - dragMinDb, sHigh = dbUpperLimit - dragMaxDb;
     if (sLow <= sHigh)
     {
@@ -793,14 +796,14 @@ void SpectrumDisplay::mouseDrag (const juce::MouseEvent& e)
         minDb = std::max (dragMinDb + s, lowestDb);
         maxDb = std::min (dragMaxDb + s, dbUpperLimit);
     }
-    repaint();
+    repaint ();
 }
 
 void SpectrumDisplay::mouseMove (const juce::MouseEvent& e)
 {
     hoverX = e.position.x;
     hoverY = e.position.y;
-    hoverShown = getPlotArea().contains (e.getPosition());
+    hoverShown = getPlotArea ().contains (e.getPosition ());
 }
 
 void SpectrumDisplay::mouseExit (const juce::MouseEvent&)
@@ -814,17 +817,17 @@ void SpectrumDisplay::mouseDoubleClick (const juce::MouseEvent&)
     maxHz = resetMaxHz;
     minDb = resetMinDb;
     maxDb = resetMaxDb;
-    repaint();
+    repaint ();
 }
 
 void SpectrumDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    const auto plot = getPlotArea();
+    const auto plot = getPlotArea ();
     const int x = (int) e.position.x, y = (int) e.position.y;
-    if (x < 52 || x >= plot.getRight() || y < 10 || y >= plot.getBottom())
+    if (x < 52 || x >= plot.getRight () || y < 10 || y >= plot.getBottom ())
         return;
 
-    if (e.mods.isCtrlDown())
+    if (e.mods.isCtrlDown ())
     {
         const float level = levelForY (e.position.y);
         const float k = wheel.deltaY > 0.0f ? 0.85f : 1.18f;
@@ -838,18 +841,18 @@ void SpectrumDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
         minHz = std::max (f * std::pow (minHz / f, k), lowestHz);
         maxHz = std::min (f * std::pow (maxHz / f, k), highestHz);
     }
-    repaint();
+    repaint ();
 }
 
 // An unchanged chart is not drawn again: new data, a new view or a hover
 // change repaint at the next tick, anything else would paint the same pixels.
-SpectrumDisplay::ShownState SpectrumDisplay::currentState() const
+SpectrumDisplay::ShownState SpectrumDisplay::currentState () const
 {
-    return { minHz, maxHz, minDb, maxDb, dbUpperLimit, sampleRate, peakHold, barMode, hoverShown, hoverX, hoverY };
+    return {minHz, maxHz, minDb, maxDb, dbUpperLimit, sampleRate, peakHold, barMode, hoverShown, hoverX, hoverY};
 }
 
-void SpectrumDisplay::timerCallback()
+void SpectrumDisplay::timerCallback ()
 {
-    if (contentChanged || ! (currentState() == lastShown))
-        repaint();
+    if (contentChanged || !(currentState () == lastShown))
+        repaint ();
 }

@@ -19,7 +19,7 @@ public:
     struct Curve
     {
         std::string name;
-        juce::Colour colour { 0x00000000 };
+        juce::Colour colour{0x00000000};
         std::vector<float> values; // dB
         std::vector<float> freqs;  // Hz; empty means bin-spaced values
         bool visible = true;
@@ -31,8 +31,8 @@ public:
 
     static constexpr int numCurves = 6;
 
-    SpectrumDisplay();
-    ~SpectrumDisplay() override;
+    SpectrumDisplay ();
+    ~SpectrumDisplay () override;
 
     void setSampleRate (double newSampleRate) { sampleRate = newSampleRate; }
     void setFftSize (int newFftSize) { fftSize = newFftSize; }
@@ -44,35 +44,35 @@ public:
     void setCurveXY (int index, const std::vector<float>& freqsHz, const std::vector<float>& values,
                      juce::Colour colour, const std::string& name, bool fill = false, bool drawAsLine = false);
     void clearCurve (int index);
-    void clearCurves();
+    void clearCurves ();
 
     void setTarget (const std::vector<float>& freqsHz, const std::vector<float>& dB);
-    void clearTarget();
-    void resetPeakHold();
+    void clearTarget ();
+    void resetPeakHold ();
 
     void zoomFrequency (float factor);
     void zoomLevel (float factor);
 
     // Geometry shared by drawing and mouse handling.
-    juce::Rectangle<int> getPlotArea() const;
+    juce::Rectangle<int> getPlotArea () const;
     float xForFrequency (float hz) const;
     float frequencyForX (float x) const;
     float yForLevel (float db) const;
     float levelForY (float y) const;
 
     const Curve& getCurve (int index) const { return curves[(size_t) juce::jlimit (0, numCurves - 1, index)]; }
-    const std::vector<float>& getPeakTrace() const { return peakTrace; }
-    bool isTargetShown() const { return targetShown; }
+    const std::vector<float>& getPeakTrace () const { return peakTrace; }
+    bool isTargetShown () const { return targetShown; }
 
     void paint (juce::Graphics&) override;
-    void resized() override;
+    void resized () override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
-    void timerCallback() override;
+    void timerCallback () override;
 
     double sampleRate = 48000.0;
     int fftSize = 16384;
@@ -124,14 +124,14 @@ private:
         float hoverX, hoverY;
         bool operator== (const ShownState& o) const
         {
-            return minHz == o.minHz && maxHz == o.maxHz && minDb == o.minDb && maxDb == o.maxDb
-                   && upperLimit == o.upperLimit && sampleRate == o.sampleRate && peakHold == o.peakHold
-                   && barMode == o.barMode && hover == o.hover && hoverX == o.hoverX && hoverY == o.hoverY;
+            return minHz == o.minHz && maxHz == o.maxHz && minDb == o.minDb && maxDb == o.maxDb &&
+                   upperLimit == o.upperLimit && sampleRate == o.sampleRate && peakHold == o.peakHold &&
+                   barMode == o.barMode && hover == o.hover && hoverX == o.hoverX && hoverY == o.hoverY;
         }
     };
-    ShownState currentState() const;
+    ShownState currentState () const;
     bool contentChanged = true;
-    ShownState lastShown {};
+    ShownState lastShown{};
 
     struct ViewKey
     {
@@ -140,8 +140,8 @@ private:
         juce::Rectangle<int> plot;
         bool operator== (const ViewKey& o) const
         {
-            return minHz == o.minHz && maxHz == o.maxHz && minDb == o.minDb && maxDb == o.maxDb
-                   && upperLimit == o.upperLimit && sampleRate == o.sampleRate && plot == o.plot;
+            return minHz == o.minHz && maxHz == o.maxHz && minDb == o.minDb && maxDb == o.maxDb &&
+                   upperLimit == o.upperLimit && sampleRate == o.sampleRate && plot == o.plot;
         }
     };
 
@@ -150,7 +150,7 @@ private:
         std::vector<juce::Point<float>> points;
         juce::Path fillArea, strokeOutline;
         std::vector<juce::Rectangle<float>> stepRects;
-        ViewKey key {};
+        ViewKey key{};
         bool valid = false;
     };
 

@@ -9,9 +9,9 @@
 TEST (SlidingRmsTest, NewMeterIgnoresPushesAndReadsMinus120)
 {
     SlidingRms m;
-    const float x[4] = { 0.5f, 0.5f, 0.5f, 0.5f };
+    const float x[4] = {0.5f, 0.5f, 0.5f, 0.5f};
     m.push (x, 4);
-    EXPECT_EQ (m.levelDb.load(), -120.0f);
+    EXPECT_EQ (m.levelDb.load (), -120.0f);
     EXPECT_EQ (m.count, 0);
 }
 
@@ -19,13 +19,13 @@ TEST (SlidingRmsTest, NullOrEmptyBlockChangesNothing)
 {
     SlidingRms m;
     m.reset (100);
-    const float x[2] = { 0.25f, 0.25f };
+    const float x[2] = {0.25f, 0.25f};
     m.push (x, 2);
-    const float level = m.levelDb.load();
+    const float level = m.levelDb.load ();
     m.push (nullptr, 10);
     m.push (x, 0);
     m.push (x, -3);
-    EXPECT_EQ (m.levelDb.load(), level);
+    EXPECT_EQ (m.levelDb.load (), level);
     EXPECT_EQ (m.count, 2);
     EXPECT_EQ (m.writeIndex, 2);
 }
@@ -36,13 +36,13 @@ TEST (SlidingRmsTest, SineLevelIsBlockSizeInvariant)
 {
     const int window = 48000;
     const auto sine = testsig::sine (3 * window, 48000.0, 1000.0, 0.1);
-    for (int block : { 1, 7, 64, 4095, 8192, 3 * window })
+    for (int block : {1, 7, 64, 4095, 8192, 3 * window})
     {
         SlidingRms m;
         m.reset (window);
-        for (int start = 0; start < (int) sine.size(); start += block)
-            m.push (sine.data() + start, std::min (block, (int) sine.size() - start));
-        EXPECT_NEAR (m.levelDb.load(), -23.0103f, 0.005f) << block;
+        for (int start = 0; start < (int) sine.size (); start += block)
+            m.push (sine.data () + start, std::min (block, (int) sine.size () - start));
+        EXPECT_NEAR (m.levelDb.load (), -23.0103f, 0.005f) << block;
         EXPECT_EQ (m.count, window);
     }
 }
@@ -52,14 +52,14 @@ TEST (SlidingRmsTest, BeforeTheWindowFillsTheLevelUsesSamplesSoFar)
     SlidingRms m;
     m.reset (24000);
     std::vector<float> half (512, 0.5f);
-    m.push (half.data(), 512);
-    EXPECT_NEAR (m.levelDb.load(), -6.0206f, 1e-3f);
+    m.push (half.data (), 512);
+    EXPECT_NEAR (m.levelDb.load (), -6.0206f, 1e-3f);
     EXPECT_EQ (m.count, 512);
 
     // 512 samples at 0.5 then 512 at 0.1: the RMS of the 1024 received.
     std::vector<float> tenth (512, 0.1f);
-    m.push (tenth.data(), 512);
-    EXPECT_NEAR (m.levelDb.load(), 20.0f * std::log10 (std::sqrt ((0.25f + 0.01f) / 2.0f)), 1e-3f);
+    m.push (tenth.data (), 512);
+    EXPECT_NEAR (m.levelDb.load (), 20.0f * std::log10 (std::sqrt ((0.25f + 0.01f) / 2.0f)), 1e-3f);
 }
 
 TEST (SlidingRmsTest, LongBlockWrapsAndKeepsTheLastWindow)
@@ -70,10 +70,10 @@ TEST (SlidingRmsTest, LongBlockWrapsAndKeepsTheLastWindow)
     std::vector<float> x (3 * n);
     for (int i = 0; i < 3 * n; ++i)
         x[(size_t) i] = i < 2 * n ? 0.9f : 0.2f;
-    m.push (x.data(), 3 * n);
+    m.push (x.data (), 3 * n);
     EXPECT_EQ (m.count, n);
     EXPECT_EQ (m.writeIndex, 0);
-    EXPECT_NEAR (m.levelDb.load(), 20.0f * std::log10 (0.2f), 1e-3f);
+    EXPECT_NEAR (m.levelDb.load (), 20.0f * std::log10 (0.2f), 1e-3f);
 }
 
 TEST (SlidingRmsTest, SilenceReadsMinus200AndOneSampleRingFollowsLastSample)
@@ -81,17 +81,17 @@ TEST (SlidingRmsTest, SilenceReadsMinus200AndOneSampleRingFollowsLastSample)
     SlidingRms m;
     m.reset (480);
     std::vector<float> zeros (960, 0.0f);
-    m.push (zeros.data(), 960);
-    EXPECT_NEAR (m.levelDb.load(), -200.0f, 1e-3f);
+    m.push (zeros.data (), 960);
+    EXPECT_NEAR (m.levelDb.load (), -200.0f, 1e-3f);
 
-    for (int size : { 0, 1, -5 })
+    for (int size : {0, 1, -5})
     {
         SlidingRms one;
         one.reset (size);
-        ASSERT_EQ (one.ring.size(), 1u);
-        const float block[3] = { 0.9f, -0.3f, 0.5f };
+        ASSERT_EQ (one.ring.size (), 1u);
+        const float block[3] = {0.9f, -0.3f, 0.5f};
         one.push (block, 3);
-        EXPECT_NEAR (one.levelDb.load(), 20.0f * std::log10 (0.5f), 1e-4f);
+        EXPECT_NEAR (one.levelDb.load (), 20.0f * std::log10 (0.5f), 1e-4f);
     }
 }
 
@@ -99,15 +99,15 @@ TEST (SlidingRmsTest, ResetZeroesEverythingButKeepsTheLevel)
 {
     SlidingRms m;
     m.reset (10);
-    const float x[5] = { 1, 1, 1, 1, 1 };
+    const float x[5] = {1, 1, 1, 1, 1};
     m.push (x, 5);
-    const float level = m.levelDb.load();
+    const float level = m.levelDb.load ();
     m.reset (20);
     EXPECT_EQ (m.ring, std::vector<float> (20, 0.0f));
     EXPECT_EQ (m.writeIndex, 0);
     EXPECT_EQ (m.count, 0);
     EXPECT_EQ (m.sumSquares, 0.0);
-    EXPECT_EQ (m.levelDb.load(), level);
+    EXPECT_EQ (m.levelDb.load (), level);
 }
 
 // The running sum is never recomputed; after 10^8 samples of noise it must
@@ -125,9 +125,9 @@ TEST (SlidingRmsTest, RunningSumStaysAccurateOverLongRuns)
     while (fed < total)
     {
         const int block = (int) std::min<long long> (480 + (offset % 61), total - fed);
-        if (offset + block > (int) noise.size())
+        if (offset + block > (int) noise.size ())
             offset = (offset * 7 + 13) % 1000;
-        m.push (noise.data() + offset, block);
+        m.push (noise.data () + offset, block);
         offset += block;
         fed += block;
     }
@@ -137,7 +137,7 @@ TEST (SlidingRmsTest, RunningSumStaysAccurateOverLongRuns)
     EXPECT_NEAR (m.sumSquares / fresh, 1.0, 1e-9);
 
     std::vector<float> zeros (window, 0.0f);
-    m.push (zeros.data(), window);
+    m.push (zeros.data (), window);
     EXPECT_LE (std::abs (m.sumSquares), 1e-6);
-    EXPECT_LT (m.levelDb.load(), -60.0f);
+    EXPECT_LT (m.levelDb.load (), -60.0f);
 }

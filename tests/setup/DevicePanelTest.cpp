@@ -39,24 +39,24 @@ struct SineSource : juce::AudioIODeviceCallback
     }
     void audioDeviceAboutToStart (juce::AudioIODevice* d) override
     {
-        step = 2.0 * testsig::pi * 1000.0 / d->getCurrentSampleRate();
+        step = 2.0 * testsig::pi * 1000.0 / d->getCurrentSampleRate ();
     }
-    void audioDeviceStopped() override {}
+    void audioDeviceStopped () override {}
 };
 
 class DevicePanelTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp () override
     {
         sim.setClock (SimClock::stepped);
-        sim.setScene (SimScene::defaultCar());
+        sim.setScene (SimScene::defaultCar ());
         sim.setNoiseLevelDb (-200.0f);
-        getReferenceLevels().micInputChannel = 0;
-        engine = std::make_unique<AudioEngine>();
-        engine->openDevice();
-        ASSERT_NE (engine->deviceManager.getCurrentAudioDevice(), nullptr);
-        auto setup = engine->deviceManager.getAudioDeviceSetup();
+        getReferenceLevels ().micInputChannel = 0;
+        engine = std::make_unique<AudioEngine> ();
+        engine->openDevice ();
+        ASSERT_NE (engine->deviceManager.getCurrentAudioDevice (), nullptr);
+        auto setup = engine->deviceManager.getAudioDeviceSetup ();
         setup.sampleRate = 48000.0;
         setup.bufferSize = 480;
         ASSERT_EQ (engine->deviceManager.setAudioDeviceSetup (setup, true), "");
@@ -64,38 +64,38 @@ protected:
         page->setSize (1100, 800);
     }
 
-    void TearDown() override
+    void TearDown () override
     {
-        page.reset();
-        engine.reset();
+        page.reset ();
+        engine.reset ();
         // Later tests in this process open devices with the stored channel.
-        getReferenceLevels().micInputChannel = 0;
-        getReferenceLevels().save();
-        sim.resetScene();
-        sim.replug();
+        getReferenceLevels ().micInputChannel = 0;
+        getReferenceLevels ().save ();
+        sim.resetScene ();
+        sim.replug ();
         sim.setClock (SimClock::realTime);
     }
 
     // Switches the loopback controls on and starts the monitor on input `channelId`.
     void startMonitor (int channelId, int deviceId = 1)
     {
-        page->loopbackToggle.triggerClick();
-        pump();
+        page->loopbackToggle.triggerClick ();
+        pump ();
         page->loopbackChannelBox.setSelectedId (channelId, juce::sendNotificationSync);
         page->loopbackDeviceBox.setSelectedId (deviceId, juce::dontSendNotification);
-        page->monitorButton.triggerClick();
-        pump();
+        page->monitorButton.triggerClick ();
+        pump ();
     }
 
     // One second of blocks (48 kHz, 480 samples), then a timer tick.
-    float stepSecond()
+    float stepSecond ()
     {
         sim.step (100);
-        page->timerCallback();
-        return page->loopbackMeter.levelDb.load();
+        page->timerCallback ();
+        return page->loopbackMeter.levelDb.load ();
     }
 
-    SimulatedAudio& sim = SimulatedAudio::get();
+    SimulatedAudio& sim = SimulatedAudio::get ();
     std::unique_ptr<AudioEngine> engine;
     std::unique_ptr<DevicePanel> page;
 };
@@ -103,64 +103,64 @@ protected:
 
 TEST_F (DevicePanelTest, MicrophoneListNamesBothInputsAndSavesTheChoice)
 {
-    ASSERT_EQ (page->micChannelBox.getNumItems(), 2);
+    ASSERT_EQ (page->micChannelBox.getNumItems (), 2);
     EXPECT_TRUE (page->micChannelBox.getItemText (0).startsWith ("1: "));
     EXPECT_TRUE (page->micChannelBox.getItemText (1).startsWith ("2: "));
     EXPECT_EQ (page->micChannelBox.getItemId (0), 1);
     EXPECT_EQ (page->micChannelBox.getItemId (1), 2);
-    EXPECT_TRUE (page->micChannelBox.isEnabled());
-    EXPECT_EQ (page->micChannelBox.getSelectedId(), 1);
+    EXPECT_TRUE (page->micChannelBox.isEnabled ());
+    EXPECT_EQ (page->micChannelBox.getSelectedId (), 1);
 
     page->micChannelBox.setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (engine->micInputChannel.load(), 1);
-    EXPECT_EQ (getReferenceLevels().micInputChannel.load(), 1);
-    ReferenceLevels onDisk (ReferenceLevels::defaultSettingsFile());
-    EXPECT_EQ (onDisk.micInputChannel.load(), 1);
+    EXPECT_EQ (engine->micInputChannel.load (), 1);
+    EXPECT_EQ (getReferenceLevels ().micInputChannel.load (), 1);
+    ReferenceLevels onDisk (ReferenceLevels::defaultSettingsFile ());
+    EXPECT_EQ (onDisk.micInputChannel.load (), 1);
 
     page->micChannelBox.setSelectedId (1, juce::sendNotificationSync);
-    EXPECT_EQ (engine->micInputChannel.load(), 0);
+    EXPECT_EQ (engine->micInputChannel.load (), 0);
 }
 
 TEST_F (DevicePanelTest, OneActiveInputClampsTheStoredChannel)
 {
-    getReferenceLevels().micInputChannel = 1;
-    auto setup = engine->deviceManager.getAudioDeviceSetup();
+    getReferenceLevels ().micInputChannel = 1;
+    auto setup = engine->deviceManager.getAudioDeviceSetup ();
     setup.useDefaultInputChannels = false;
-    setup.inputChannels.clear();
+    setup.inputChannels.clear ();
     setup.inputChannels.setBit (0);
     ASSERT_EQ (engine->deviceManager.setAudioDeviceSetup (setup, true), "");
-    page->refreshMicChannelList();
-    EXPECT_EQ (page->micChannelBox.getNumItems(), 1);
-    EXPECT_FALSE (page->micChannelBox.isEnabled());
-    EXPECT_EQ (engine->micInputChannel.load(), 0);
-    EXPECT_EQ (getReferenceLevels().micInputChannel.load(), 0);
+    page->refreshMicChannelList ();
+    EXPECT_EQ (page->micChannelBox.getNumItems (), 1);
+    EXPECT_FALSE (page->micChannelBox.isEnabled ());
+    EXPECT_EQ (engine->micInputChannel.load (), 0);
+    EXPECT_EQ (getReferenceLevels ().micInputChannel.load (), 0);
 }
 
 TEST_F (DevicePanelTest, NoDeviceShowsNoInput)
 {
-    getReferenceLevels().micInputChannel = 1;
-    engine->deviceManager.closeAudioDevice();
-    page->refreshMicChannelList();
-    EXPECT_EQ (page->micChannelBox.getNumItems(), 1);
+    getReferenceLevels ().micInputChannel = 1;
+    engine->deviceManager.closeAudioDevice ();
+    page->refreshMicChannelList ();
+    EXPECT_EQ (page->micChannelBox.getNumItems (), 1);
     EXPECT_EQ (page->micChannelBox.getItemText (0), juce::String::fromUTF8 ("(입력 없음)"));
-    EXPECT_FALSE (page->micChannelBox.isEnabled());
-    EXPECT_EQ (getReferenceLevels().micInputChannel.load(), 1);
+    EXPECT_FALSE (page->micChannelBox.isEnabled ());
+    EXPECT_EQ (getReferenceLevels ().micInputChannel.load (), 1);
 }
 
 TEST_F (DevicePanelTest, LoopbackControlsFollowTheToggle)
 {
-    EXPECT_FALSE (page->loopbackDeviceBox.isEnabled());
-    EXPECT_FALSE (page->monitorButton.isEnabled());
+    EXPECT_FALSE (page->loopbackDeviceBox.isEnabled ());
+    EXPECT_FALSE (page->monitorButton.isEnabled ());
     EXPECT_EQ (page->loopbackDeviceBox.getItemText (0), "(Select loopback device)");
-    EXPECT_GE (page->loopbackDeviceBox.getNumItems(), 2); // the simulated devices follow the placeholder
-    EXPECT_EQ (page->loopbackChannelBox.getNumItems(), 8);
+    EXPECT_GE (page->loopbackDeviceBox.getNumItems (), 2); // the simulated devices follow the placeholder
+    EXPECT_EQ (page->loopbackChannelBox.getNumItems (), 8);
     EXPECT_EQ (page->loopbackChannelBox.getItemText (7), "Channel 8");
-    page->loopbackToggle.triggerClick();
-    pump();
+    page->loopbackToggle.triggerClick ();
+    pump ();
     EXPECT_TRUE (page->loopbackEnabled);
-    EXPECT_TRUE (page->loopbackDeviceBox.isEnabled());
-    EXPECT_TRUE (page->loopbackChannelBox.isEnabled());
-    EXPECT_TRUE (page->monitorButton.isEnabled());
+    EXPECT_TRUE (page->loopbackDeviceBox.isEnabled ());
+    EXPECT_TRUE (page->loopbackChannelBox.isEnabled ());
+    EXPECT_TRUE (page->monitorButton.isEnabled ());
 }
 
 // A 1 kHz sine of amplitude 0.1 on the loopback input reads -23.0 dBFS and
@@ -172,14 +172,14 @@ TEST_F (DevicePanelTest, LoopbackMonitorReadsASineLevelWithItsBarColour)
     startMonitor (2);
     ASSERT_TRUE (page->monitoring);
     EXPECT_FALSE (page->usingLoopbackDevice);
-    EXPECT_EQ (page->monitorButton.getButtonText(), "Stop Monitor");
-    EXPECT_TRUE (page->monitorButton.getToggleState());
-    EXPECT_EQ (page->loopbackMeter.ring.size(), 48000u);
+    EXPECT_EQ (page->monitorButton.getButtonText (), "Stop Monitor");
+    EXPECT_TRUE (page->monitorButton.getToggleState ());
+    EXPECT_EQ (page->loopbackMeter.ring.size (), 48000u);
 
-    stepSecond();
-    const float level = stepSecond();
+    stepSecond ();
+    const float level = stepSecond ();
     EXPECT_NEAR (level, -23.0f, 0.1f);
-    EXPECT_EQ (page->loopbackLevelLabel.getText(), "Loopback: " + juce::String (level, 1) + " dBFS");
+    EXPECT_EQ (page->loopbackLevelLabel.getText (), "Loopback: " + juce::String (level, 1) + " dBFS");
 
     const auto img = render (*page);
     saveScreenshot (img, "DevicePanel_monitoring");
@@ -198,15 +198,15 @@ TEST_F (DevicePanelTest, LoopbackMonitorReadsASineLevelWithItsBarColour)
 TEST_F (DevicePanelTest, LoopbackMonitorReadsPinkNoiseAtItsReferenceLevel)
 {
     AudioEngine::seedNoise (4242);
-    engine->outputGain = std::pow (10.0f, 0.05f * (-20.0f - pinkNoiseRmsDb()));
+    engine->outputGain = std::pow (10.0f, 0.05f * (-20.0f - pinkNoiseRmsDb ()));
     ASSERT_TRUE (engine->startEngineSource (1));
     startMonitor (2);
-    stepSecond();
+    stepSecond ();
     double sum = 0.0;
     for (int i = 0; i < 10; ++i)
-        sum += stepSecond();
+        sum += stepSecond ();
     EXPECT_NEAR (sum / 10.0, -20.1, 0.3);
-    engine->stopEngineSource();
+    engine->stopEngineSource ();
 }
 
 // The microphone input (channel 1) meters the engine's own device: silence of a muted mic.
@@ -216,41 +216,41 @@ TEST_F (DevicePanelTest, ChannelBeyondTheInputsMetersTheLastInput)
     engine->deviceManager.addAudioCallback (&sine);
     sim.setMicMuted (true);
     startMonitor (8);
-    stepSecond();
-    EXPECT_NEAR (stepSecond(), -23.0f, 0.1f);
+    stepSecond ();
+    EXPECT_NEAR (stepSecond (), -23.0f, 0.1f);
     page->loopbackChannelBox.setSelectedId (1, juce::sendNotificationSync);
-    stepSecond();
-    EXPECT_LT (stepSecond(), -150.0f); // silence, up to the running sum's rounding
+    stepSecond ();
+    EXPECT_LT (stepSecond (), -150.0f); // silence, up to the running sum's rounding
     engine->deviceManager.removeAudioCallback (&sine);
 }
 
 TEST_F (DevicePanelTest, BeforeAnySampleTheReadoutIsMinus120)
 {
     startMonitor (2);
-    page->timerCallback();
-    EXPECT_EQ (page->loopbackLevelLabel.getText(), "Loopback: -120.0 dBFS");
+    page->timerCallback ();
+    EXPECT_EQ (page->loopbackLevelLabel.getText (), "Loopback: -120.0 dBFS");
 }
 
 // A chosen loopback device that is gone: JUCE would open another input without
 // an error; the page reports the failure and its button stays idle.
 TEST_F (DevicePanelTest, LoopbackDeviceThatCannotBeOpenedReportsAndStaysIdle)
 {
-    ASSERT_GE (page->loopbackDeviceBox.getNumItems(), 2);
-    sim.unplug();
+    ASSERT_GE (page->loopbackDeviceBox.getNumItems (), 2);
+    sim.unplug ();
     startMonitor (1, 2);
     EXPECT_FALSE (page->monitoring);
-    EXPECT_FALSE (page->monitorButton.getToggleState());
-    EXPECT_EQ (page->monitorButton.getButtonText(), "Monitor Loopback");
-    EXPECT_TRUE (page->loopbackLevelLabel.getText().startsWith ("Loopback: failed to open "));
-    EXPECT_EQ (page->loopbackDeviceManager.getCurrentAudioDevice(), nullptr);
-    EXPECT_FALSE (page->isTimerRunning());
+    EXPECT_FALSE (page->monitorButton.getToggleState ());
+    EXPECT_EQ (page->monitorButton.getButtonText (), "Monitor Loopback");
+    EXPECT_TRUE (page->loopbackLevelLabel.getText ().startsWith ("Loopback: failed to open "));
+    EXPECT_EQ (page->loopbackDeviceManager.getCurrentAudioDevice (), nullptr);
+    EXPECT_FALSE (page->isTimerRunning ());
 }
 
 TEST_F (DevicePanelTest, LoopbackOnASecondDeviceMetersThatDevice)
 {
     const int jigId = [this]
     {
-        for (int i = 0; i < page->loopbackDeviceBox.getNumItems(); ++i)
+        for (int i = 0; i < page->loopbackDeviceBox.getNumItems (); ++i)
             if (page->loopbackDeviceBox.getItemText (i) == "Simulated impedance jig")
                 return page->loopbackDeviceBox.getItemId (i);
         return 0;
@@ -259,11 +259,11 @@ TEST_F (DevicePanelTest, LoopbackOnASecondDeviceMetersThatDevice)
     startMonitor (1, jigId);
     ASSERT_TRUE (page->monitoring);
     EXPECT_TRUE (page->usingLoopbackDevice);
-    ASSERT_NE (page->loopbackDeviceManager.getCurrentAudioDevice(), nullptr);
-    EXPECT_EQ (page->loopbackDeviceManager.getCurrentAudioDevice()->getName(), "Simulated impedance jig");
-    page->stopActivity();
+    ASSERT_NE (page->loopbackDeviceManager.getCurrentAudioDevice (), nullptr);
+    EXPECT_EQ (page->loopbackDeviceManager.getCurrentAudioDevice ()->getName (), "Simulated impedance jig");
+    page->stopActivity ();
     EXPECT_FALSE (page->monitoring);
-    EXPECT_EQ (page->loopbackDeviceManager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (page->loopbackDeviceManager.getCurrentAudioDevice (), nullptr);
 }
 
 TEST_F (DevicePanelTest, LeavingThePageStopsTheMonitor)
@@ -271,38 +271,38 @@ TEST_F (DevicePanelTest, LeavingThePageStopsTheMonitor)
     SineSource sine;
     engine->deviceManager.addAudioCallback (&sine);
     startMonitor (2);
-    stepSecond();
-    const auto text = page->loopbackLevelLabel.getText();
-    page->stopActivity();
+    stepSecond ();
+    const auto text = page->loopbackLevelLabel.getText ();
+    page->stopActivity ();
     EXPECT_FALSE (page->monitoring);
-    EXPECT_FALSE (page->isTimerRunning());
-    EXPECT_EQ (page->monitorButton.getButtonText(), "Monitor Loopback");
-    EXPECT_FALSE (page->monitorButton.getToggleState());
+    EXPECT_FALSE (page->isTimerRunning ());
+    EXPECT_EQ (page->monitorButton.getButtonText (), "Monitor Loopback");
+    EXPECT_FALSE (page->monitorButton.getToggleState ());
     // Detached: the meter no longer moves, and the readout keeps its last text.
-    const float before = page->loopbackMeter.levelDb.load();
+    const float before = page->loopbackMeter.levelDb.load ();
     sine.amplitude = 0.5f;
     sim.step (100);
-    EXPECT_EQ (page->loopbackMeter.levelDb.load(), before);
-    EXPECT_EQ (page->loopbackLevelLabel.getText(), text);
+    EXPECT_EQ (page->loopbackMeter.levelDb.load (), before);
+    EXPECT_EQ (page->loopbackLevelLabel.getText (), text);
     engine->deviceManager.removeAudioCallback (&sine);
 }
 
 TEST_F (DevicePanelTest, ToggleOffWhileMonitoringKeepsTheMonitorRunning)
 {
     startMonitor (2);
-    page->loopbackToggle.triggerClick();
-    pump();
+    page->loopbackToggle.triggerClick ();
+    pump ();
     EXPECT_TRUE (page->monitoring);
-    EXPECT_FALSE (page->monitorButton.isEnabled());
+    EXPECT_FALSE (page->monitorButton.isEnabled ());
 }
 
 TEST_F (DevicePanelTest, LayoutAndScreenshot)
 {
-    page->resized();
+    page->resized ();
     EXPECT_EQ (page->micCardBounds, juce::Rectangle<int> (6, 800 - 6 - 195 - 88 + 5, 1088, 78));
     // The selector then trims its own height to its rows.
-    EXPECT_EQ (page->selector->getBounds().getPosition(), juce::Point<int> (6, 6));
-    EXPECT_EQ (page->selector->getWidth(), 1088);
+    EXPECT_EQ (page->selector->getBounds ().getPosition (), juce::Point<int> (6, 6));
+    EXPECT_EQ (page->selector->getWidth (), 1088);
     const auto img = render (*page);
     saveScreenshot (img, "DevicePanel");
     // Cards in their fill colour, page black around them.

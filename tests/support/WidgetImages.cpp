@@ -6,26 +6,27 @@ namespace widgetimg
 {
 juce::Image render (juce::Component& c)
 {
-    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::ARGB);
+    return c.createComponentSnapshot (c.getLocalBounds (), true, 1.0f).convertedToFormat (juce::Image::ARGB);
 }
 
 juce::File saveScreenshot (const juce::Image& image, const juce::String& name)
 {
     const juce::File dir (VYR_TEST_OUTPUT_DIR);
-    dir.createDirectory();
+    dir.createDirectory ();
     auto file = dir.getChildFile (name + ".png");
-    file.deleteFile();
+    file.deleteFile ();
     juce::FileOutputStream out (file);
     juce::PNGImageFormat png;
-    if (out.openedOk())
+    if (out.openedOk ())
         png.writeImageToStream (image, out);
     return file;
 }
 
 int colourDistance (juce::Colour a, juce::Colour b)
 {
-    return std::max ({ std::abs ((int) a.getRed() - (int) b.getRed()), std::abs ((int) a.getGreen() - (int) b.getGreen()),
-                       std::abs ((int) a.getBlue() - (int) b.getBlue()) });
+    return std::max ({std::abs ((int) a.getRed () - (int) b.getRed ()),
+                      std::abs ((int) a.getGreen () - (int) b.getGreen ()),
+                      std::abs ((int) a.getBlue () - (int) b.getBlue ())});
 }
 
 bool isNear (juce::Colour actual, juce::Colour expected, int tolerance)
@@ -35,7 +36,7 @@ bool isNear (juce::Colour actual, juce::Colour expected, int tolerance)
 
 int findInColumn (const juce::Image& image, int x, int y0, int y1, juce::Colour expected, int tolerance)
 {
-    for (int y = std::max (0, y0); y <= std::min (y1, image.getHeight() - 1); ++y)
+    for (int y = std::max (0, y0); y <= std::min (y1, image.getHeight () - 1); ++y)
         if (isNear (image.getPixelAt (x, y), expected, tolerance))
             return y;
     return -1;
@@ -43,10 +44,10 @@ int findInColumn (const juce::Image& image, int x, int y0, int y1, juce::Colour 
 
 int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour expected, int tolerance)
 {
-    area = area.getIntersection (image.getBounds());
+    area = area.getIntersection (image.getBounds ());
     int n = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
+    for (int y = area.getY (); y < area.getBottom (); ++y)
+        for (int x = area.getX (); x < area.getRight (); ++x)
             if (isNear (image.getPixelAt (x, y), expected, tolerance))
                 ++n;
     return n;
@@ -55,8 +56,8 @@ int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour
 juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> position, juce::Point<float> downPosition,
                              juce::ModifierKeys mods, int clicks)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+    const auto now = juce::Time::getCurrentTime ();
+    return juce::MouseEvent (juce::Desktop::getInstance ().getMainMouseSource (), position, mods,
                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                              juce::MouseInputSource::defaultTiltY, &c, &c, now, downPosition, now, clicks,
@@ -94,6 +95,6 @@ void doubleClick (juce::Component& c, juce::Point<float> at)
 
 void pump (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (milliseconds);
 }
 } // namespace widgetimg

@@ -16,7 +16,7 @@ const juce::Colour green (0xff30d158), orange (0xffff9f0a), red (0xffff453a);
 // The dial draws no background of its own: render it over black, as its pages do.
 juce::Image renderOnBlack (HarmanGaugeComponent& g)
 {
-    juce::Image img (juce::Image::ARGB, g.getWidth(), g.getHeight(), true);
+    juce::Image img (juce::Image::ARGB, g.getWidth (), g.getHeight (), true);
     juce::Graphics gr (img);
     gr.fillAll (juce::Colours::black);
     g.paintEntireComponent (gr, false);
@@ -25,10 +25,10 @@ juce::Image renderOnBlack (HarmanGaugeComponent& g)
 
 juce::Colour needlePixel (const juce::Image& img, const HarmanGaugeComponent& g, float value)
 {
-    const float r = 0.34f * (float) std::min (g.getWidth(), g.getHeight());
+    const float r = 0.34f * (float) std::min (g.getWidth (), g.getHeight ());
     const float a = HarmanGaugeComponent::angleForValue (value);
-    const float x = g.getWidth() / 2.0f + 0.55f * r * std::sin (a);
-    const float y = g.getHeight() / 2.0f - 0.55f * r * std::cos (a);
+    const float x = g.getWidth () / 2.0f + 0.55f * r * std::sin (a);
+    const float y = g.getHeight () / 2.0f - 0.55f * r * std::cos (a);
     return img.getPixelAt ((int) std::lround (x), (int) std::lround (y));
 }
 } // namespace
@@ -42,8 +42,8 @@ TEST (HarmanGaugeComponentTest, AnglesAndColours)
     EXPECT_NEAR (HarmanGaugeComponent::angleForValue (120.0f), 2.25f * pi, 1e-5f);
     EXPECT_NEAR (HarmanGaugeComponent::angleForValue (-5.0f), 0.75f * pi, 1e-5f);
 
-    const std::pair<float, juce::Colour> cases[] = { { 70.1f, green }, { 70.0f, orange }, { 40.1f, orange },
-                                                     { 40.0f, red },   { 0.0f, red },      { 100.0f, green } };
+    const std::pair<float, juce::Colour> cases[] = {{70.1f, green}, {70.0f, orange}, {40.1f, orange},
+                                                    {40.0f, red},   {0.0f, red},     {100.0f, green}};
     for (const auto& [v, c] : cases)
         EXPECT_EQ (HarmanGaugeComponent::colourForScore (v), c) << v;
 }
@@ -54,18 +54,19 @@ TEST (HarmanGaugeComponentTest, NeedlePointsAtTheScoreInItsColour)
     {
         float score, drawnAt;
         juce::Colour colour;
-    } cases[] = { { 85.0f, 85.0f, green }, { 70.0f, 70.0f, orange }, { 55.0f, 55.0f, orange },
-                  { 20.0f, 20.0f, red },   { 120.0f, 100.0f, green }, { -5.0f, 0.0f, red } };
+    } cases[] = {{85.0f, 85.0f, green}, {70.0f, 70.0f, orange},  {55.0f, 55.0f, orange},
+                 {20.0f, 20.0f, red},   {120.0f, 100.0f, green}, {-5.0f, 0.0f, red}};
     for (const auto& c : cases)
     {
         HarmanGaugeComponent g;
         g.setSize (300, 300);
         g.setScore (c.score);
-        EXPECT_EQ (g.getScore(), c.score);
+        EXPECT_EQ (g.getScore (), c.score);
         const auto img = renderOnBlack (g);
         EXPECT_TRUE (isNear (needlePixel (img, g, c.drawnAt), c.colour, 10)) << c.score;
         // Nothing of the needle a quarter turn away.
-        EXPECT_FALSE (isNear (needlePixel (img, g, c.drawnAt + (c.drawnAt < 50 ? 33.0f : -33.0f)), c.colour, 30)) << c.score;
+        EXPECT_FALSE (isNear (needlePixel (img, g, c.drawnAt + (c.drawnAt < 50 ? 33.0f : -33.0f)), c.colour, 30))
+            << c.score;
     }
 }
 
@@ -84,13 +85,14 @@ TEST (HarmanGaugeComponentTest, BandsAreBrightWithScoreAndFaintWithout)
         return img.getPixelAt ((int) std::lround (200.0f + 0.86f * r * std::sin (a)),
                                (int) std::lround (130.0f - 0.86f * r * std::cos (a)));
     };
-    const auto face = juce::Colours::black.overlaidWith (juce::Colour (0x8c000000)).overlaidWith (juce::Colour (0xeb2c2c2e));
+    const auto face =
+        juce::Colours::black.overlaidWith (juce::Colour (0x8c000000)).overlaidWith (juce::Colour (0xeb2c2c2e));
     EXPECT_TRUE (isNear (bandPixel (shown, 30.0f), face.overlaidWith (red.withAlpha ((juce::uint8) 0xd9)), 6));
     EXPECT_TRUE (isNear (bandPixel (shown, 55.0f), face.overlaidWith (orange.withAlpha ((juce::uint8) 0xd9)), 6));
     EXPECT_TRUE (isNear (bandPixel (shown, 90.0f), face.overlaidWith (green.withAlpha ((juce::uint8) 0xd9)), 6));
 
-    g.clearScore();
-    EXPECT_FALSE (g.getHasScore());
+    g.clearScore ();
+    EXPECT_FALSE (g.getHasScore ());
     const auto cleared = renderOnBlack (g);
     saveScreenshot (cleared, "HarmanGauge_none");
     EXPECT_TRUE (isNear (bandPixel (cleared, 30.0f), face.overlaidWith (red.withAlpha ((juce::uint8) 0x2e)), 6));

@@ -19,27 +19,26 @@ std::vector<float> curveOf (int n, double sampleRate, const std::function<float 
 
 TEST (PanelHelpersTest, PercentToDb)
 {
-    const double cases[][2] = { { 100, 0.0 },  { 50, -12.0412 }, { 10, -40.0 },  { 0, -100.0 },
-                                { -5, -100.0 }, { 150, 0.0 },     { 0.3, -100.0 }, { 31.6228, -20.0 } };
+    const double cases[][2] = {{100, 0.0},   {50, -12.0412}, {10, -40.0},   {0, -100.0},
+                               {-5, -100.0}, {150, 0.0},     {0.3, -100.0}, {31.6228, -20.0}};
     for (const auto& c : cases)
         EXPECT_NEAR (percentToDb (c[0]), c[1], 1e-3) << c[0];
 }
 
 TEST (PanelHelpersTest, GainToPercent)
 {
-    const double cases[][2] = { { 0.1, 31.6228 }, { 1.0, 100.0 }, { 4.0, 100.0 }, { -1.0, 0.0 }, { 0.25, 50.0 }, { 0.0, 0.0 } };
+    const double cases[][2] = {{0.1, 31.6228}, {1.0, 100.0}, {4.0, 100.0}, {-1.0, 0.0}, {0.25, 50.0}, {0.0, 0.0}};
     for (const auto& c : cases)
         EXPECT_NEAR (gainToPercent (c[0]), c[1], 1e-3) << c[0];
-    for (double p : { 1.0, 12.5, 50.0, 99.0 })
+    for (double p : {1.0, 12.5, 50.0, 99.0})
         EXPECT_NEAR (gainToPercent (std::pow (10.0, percentToDb (p) / 20.0)), p, 1e-3);
 }
 
 TEST (PanelHelpersTest, LevelPercentText)
 {
-    const std::pair<double, const char*> cases[] = { { 50.0, "50%  -12.0 dB" }, { 31.62, "31%  -20.0 dB" },
-                                                     { 100.0, "100%  0.0 dB" }, { 0.3, "0%  mute" },
-                                                     { 0.0, "0%  mute" },       { 0.34, "0%  -98.7 dB" },
-                                                     { 0.33, "0%  mute" },     { 75.9, "75%  -4.8 dB" } };
+    const std::pair<double, const char*> cases[] = {
+        {50.0, "50%  -12.0 dB"}, {31.62, "31%  -20.0 dB"}, {100.0, "100%  0.0 dB"}, {0.3, "0%  mute"},
+        {0.0, "0%  mute"},       {0.34, "0%  -98.7 dB"},   {0.33, "0%  mute"},      {75.9, "75%  -4.8 dB"}};
     for (const auto& [percent, text] : cases)
         EXPECT_EQ (levelPercentText (percent), juce::String (text)) << percent;
 }
@@ -54,7 +53,8 @@ TEST (PanelHelpersTest, HarmanScore)
     // Equal to the target in shape, at any offset: 100 (a tilted target loses a
     // hair to the band power mean around 1 kHz and the bin interpolation).
     EXPECT_EQ (harmanScore (curveOf (n, fs, [] (double) { return -7.0f; }), fs, [] (float) { return 3.0f; }), 100.0f);
-    EXPECT_NEAR (harmanScore (curveOf (n, fs, [&] (double f) { return targetD (f) + 17.0f; }), fs, target), 100.0f, 0.1f);
+    EXPECT_NEAR (harmanScore (curveOf (n, fs, [&] (double f) { return targetD (f) + 17.0f; }), fs, target), 100.0f,
+                 0.1f);
 
     // Deviation alternating +-d around the 1 kHz band (d^2 everywhere): score 100 - 8.333 d.
     struct Case
@@ -62,10 +62,11 @@ TEST (PanelHelpersTest, HarmanScore)
         float deviation;
         float expected;
     };
-    for (const auto& c : { Case { 3.0f, 75.0f }, Case { 6.0f, 50.0f }, Case { 12.0f, 0.0f }, Case { 20.0f, 0.0f } })
+    for (const auto& c : {Case{3.0f, 75.0f}, Case{6.0f, 50.0f}, Case{12.0f, 0.0f}, Case{20.0f, 0.0f}})
     {
         // Below 700 Hz and above 1400 Hz the response is shifted by +deviation, keeping 1 kHz as reference.
-        auto resp = curveOf (n, fs, [&] (double f) { return targetD (f) + ((f < 700.0 || f > 1400.0) ? c.deviation : 0.0f); });
+        auto resp =
+            curveOf (n, fs, [&] (double f) { return targetD (f) + ((f < 700.0 || f > 1400.0) ? c.deviation : 0.0f); });
         // 61 log points from 100 Hz to 10 kHz; those between 700 and 1400 Hz carry no deviation.
         int inside = 0;
         for (int i = 0; i <= 60; ++i)
@@ -95,15 +96,16 @@ TEST (PanelHelpersTest, MatchResponseLevel)
     // A shaped response moves by the band-level difference, keeping its shape.
     auto shaped = curveOf (8193, 48000.0, [] (double f) { return f < 1000.0 ? -10.0f : -20.0f; });
     const auto before = shaped;
-    matchResponseLevel (shaped, 48000.0, curveOf (8193, 48000.0, [] (double f) { return f < 1000.0 ? 0.0f : -10.0f; }), 48000.0);
-    for (size_t i = 0; i < shaped.size(); ++i)
+    matchResponseLevel (shaped, 48000.0, curveOf (8193, 48000.0, [] (double f) { return f < 1000.0 ? 0.0f : -10.0f; }),
+                        48000.0);
+    for (size_t i = 0; i < shaped.size (); ++i)
         ASSERT_NEAR (shaped[i] - before[i], 10.0f, 1e-3f);
 
     const struct
     {
         size_t responseSize, referenceSize;
         double fs, refFs;
-    } unchanged[] = { { 7, 100, 48000, 48000 }, { 100, 7, 48000, 48000 }, { 100, 100, 0, 48000 }, { 100, 100, 48000, -1 } };
+    } unchanged[] = {{7, 100, 48000, 48000}, {100, 7, 48000, 48000}, {100, 100, 0, 48000}, {100, 100, 48000, -1}};
     for (const auto& c : unchanged)
     {
         auto v = flat ((int) c.responseSize, -5.0f);
@@ -114,9 +116,9 @@ TEST (PanelHelpersTest, MatchResponseLevel)
 
 TEST (PanelHelpersTest, ShiftPhaseByDelay)
 {
-    std::vector<float> p { 0.0f, 0.0f, 0.0f };
+    std::vector<float> p{0.0f, 0.0f, 0.0f};
     shiftPhaseByDelay (p, 4.0, 250.0);
-    EXPECT_EQ (p, (std::vector<float> { 0.0f, 90.0f, -180.0f }));
+    EXPECT_EQ (p, (std::vector<float>{0.0f, 90.0f, -180.0f}));
 
     // Removing a true delay: a pure delay's phase -360 f t comes back as 0.
     const int n = 4097;
@@ -135,7 +137,7 @@ TEST (PanelHelpersTest, ShiftPhaseByDelay)
     std::vector<float> wide;
     for (int i = -2000; i <= 2000; ++i)
         wide.push_back (i * 0.73f);
-    for (double d : { -3.7, 0.0, 0.01, 11.3 })
+    for (double d : {-3.7, 0.0, 0.01, 11.3})
     {
         auto v = wide;
         shiftPhaseByDelay (v, 44100.0, d);
@@ -146,12 +148,12 @@ TEST (PanelHelpersTest, ShiftPhaseByDelay)
         }
     }
 
-    std::vector<float> one { 45.0f };
+    std::vector<float> one{45.0f};
     shiftPhaseByDelay (one, 48000.0, 1.0);
     EXPECT_EQ (one[0], 45.0f);
-    std::vector<float> two { 10.0f, 20.0f };
+    std::vector<float> two{10.0f, 20.0f};
     shiftPhaseByDelay (two, 0.0, 1.0);
-    EXPECT_EQ (two, (std::vector<float> { 10.0f, 20.0f }));
+    EXPECT_EQ (two, (std::vector<float>{10.0f, 20.0f}));
 }
 
 TEST (PanelHelpersTest, SmoothPhase)
@@ -164,18 +166,18 @@ TEST (PanelHelpersTest, SmoothPhase)
 
     // A constant phase near the wrap point stays there (circular, not arithmetic, mean).
     std::vector<float> nearWrap (4097);
-    for (size_t i = 0; i < nearWrap.size(); ++i)
+    for (size_t i = 0; i < nearWrap.size (); ++i)
         nearWrap[i] = (i % 2 == 0) ? 179.0f : -179.0f;
     smoothPhase (nearWrap, 48000.0, 1.0f / 3.0f, nullptr);
-    for (size_t i = 1; i < nearWrap.size(); ++i)
+    for (size_t i = 1; i < nearWrap.size (); ++i)
         ASSERT_GT (std::abs (nearWrap[i]), 178.0f) << i;
 
     // Zero coherence: every bin keeps its phase.
     std::vector<float> ramp (1025);
-    for (size_t i = 0; i < ramp.size(); ++i)
+    for (size_t i = 0; i < ramp.size (); ++i)
         ramp[i] = std::remainder ((float) i * 7.0f, 360.0f);
     auto kept = ramp;
-    const std::vector<float> zeros (ramp.size(), 0.0f);
+    const std::vector<float> zeros (ramp.size (), 0.0f);
     smoothPhase (kept, 48000.0, 1.0f / 6.0f, &zeros);
     EXPECT_EQ (kept, ramp);
 
@@ -183,9 +185,9 @@ TEST (PanelHelpersTest, SmoothPhase)
     auto same = ramp;
     smoothPhase (same, 48000.0, 0.0f, nullptr);
     EXPECT_EQ (same, ramp);
-    std::vector<float> three { 1.0f, 50.0f, -20.0f };
+    std::vector<float> three{1.0f, 50.0f, -20.0f};
     smoothPhase (three, 48000.0, 1.0f, nullptr);
-    EXPECT_EQ (three, (std::vector<float> { 1.0f, 50.0f, -20.0f }));
+    EXPECT_EQ (three, (std::vector<float>{1.0f, 50.0f, -20.0f}));
     smoothPhase (same, 0.0, 1.0f, nullptr);
     EXPECT_EQ (same, ramp);
 
@@ -203,19 +205,19 @@ TEST (PanelHelpersTest, ButtonStyles)
     styleStartStopButton (startStop);
     styleActionButton (action);
     styleStopButton (stop);
-    EXPECT_TRUE (startStop.getClickingTogglesState());
-    EXPECT_FALSE (action.getClickingTogglesState());
-    EXPECT_FALSE (stop.getClickingTogglesState());
-    EXPECT_EQ (startStop.findColour (juce::TextButton::buttonColourId).getARGB(), 0xff30d158u);
-    EXPECT_EQ (startStop.findColour (juce::TextButton::buttonOnColourId).getARGB(), 0xffff453au);
-    EXPECT_EQ (action.findColour (juce::TextButton::buttonOnColourId).getARGB(), 0xff30d158u);
-    EXPECT_EQ (stop.findColour (juce::TextButton::buttonColourId).getARGB(), 0xffff453au);
-    for (auto* b : { &startStop, &action, &stop })
+    EXPECT_TRUE (startStop.getClickingTogglesState ());
+    EXPECT_FALSE (action.getClickingTogglesState ());
+    EXPECT_FALSE (stop.getClickingTogglesState ());
+    EXPECT_EQ (startStop.findColour (juce::TextButton::buttonColourId).getARGB (), 0xff30d158u);
+    EXPECT_EQ (startStop.findColour (juce::TextButton::buttonOnColourId).getARGB (), 0xffff453au);
+    EXPECT_EQ (action.findColour (juce::TextButton::buttonOnColourId).getARGB (), 0xff30d158u);
+    EXPECT_EQ (stop.findColour (juce::TextButton::buttonColourId).getARGB (), 0xffff453au);
+    for (auto* b : {&startStop, &action, &stop})
     {
-        EXPECT_EQ (b->findColour (juce::TextButton::textColourOffId).getARGB(), 0xffffffffu);
-        EXPECT_EQ (b->findColour (juce::TextButton::textColourOnId).getARGB(), 0xffffffffu);
+        EXPECT_EQ (b->findColour (juce::TextButton::textColourOffId).getARGB (), 0xffffffffu);
+        EXPECT_EQ (b->findColour (juce::TextButton::textColourOnId).getARGB (), 0xffffffffu);
     }
-    startStop.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_TRUE (startStop.getToggleState());
+    startStop.triggerClick ();
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (startStop.getToggleState ());
 }

@@ -22,18 +22,18 @@ TEST (PhaseCoherenceStripTest, LanesFollowTheLayout)
 {
     PhaseCoherenceStrip s;
     s.setSize (600, 200);
-    EXPECT_EQ (s.getPhaseLane(), juce::Rectangle<int> (42, 2, 554, 96));
-    EXPECT_EQ (s.getCoherenceLane(), juce::Rectangle<int> (42, 112, 554, 86));
+    EXPECT_EQ (s.getPhaseLane (), juce::Rectangle<int> (42, 2, 554, 96));
+    EXPECT_EQ (s.getCoherenceLane (), juce::Rectangle<int> (42, 112, 554, 86));
     s.showCoherence = false;
-    EXPECT_EQ (s.getPhaseLane(), juce::Rectangle<int> (42, 2, 554, 182));
+    EXPECT_EQ (s.getPhaseLane (), juce::Rectangle<int> (42, 2, 554, 182));
 
     PhaseCoherenceStrip tiny;
     tiny.setSize (8, 4);
-    EXPECT_EQ (tiny.getPhaseLane().getWidth(), 0);
-    EXPECT_EQ (tiny.getPhaseLane().getHeight(), 0);
-    EXPECT_EQ (tiny.getCoherenceLane().getHeight(), 0);
-    drag (tiny, { 1.0f, 1.0f }, { 5.0f, 1.0f });
-    wheel (tiny, { 1.0f, 1.0f }, 1.0f);
+    EXPECT_EQ (tiny.getPhaseLane ().getWidth (), 0);
+    EXPECT_EQ (tiny.getPhaseLane ().getHeight (), 0);
+    EXPECT_EQ (tiny.getCoherenceLane ().getHeight (), 0);
+    drag (tiny, {1.0f, 1.0f}, {5.0f, 1.0f});
+    wheel (tiny, {1.0f, 1.0f}, 1.0f);
     EXPECT_FLOAT_EQ (tiny.minHz, 20.0f);
     (void) render (tiny);
 }
@@ -46,16 +46,16 @@ TEST (PhaseCoherenceStripTest, PhaseAndCoherenceDrawWhereTheyBelong)
     const auto img = render (s);
     saveScreenshot (img, "PhaseCoherenceStrip");
 
-    const auto phase = s.getPhaseLane();
+    const auto phase = s.getPhaseLane ();
     const int x = (int) s.xForFrequency (1000.0f, phase);
-    const int expectedY = (int) std::lround (phase.getBottom() - 270.0 / 360.0 * phase.getHeight());
-    EXPECT_NEAR (findInColumn (img, x, phase.getY(), phase.getBottom(), yellow, 80), expectedY, 1);
+    const int expectedY = (int) std::lround (phase.getBottom () - 270.0 / 360.0 * phase.getHeight ());
+    EXPECT_NEAR (findInColumn (img, x, phase.getY (), phase.getBottom (), yellow, 80), expectedY, 1);
 
     // Coherence area below 0.5, empty above.
-    const auto coh = s.getCoherenceLane();
+    const auto coh = s.getCoherenceLane ();
     const auto fill = juce::Colour (0xff121214).overlaidWith (juce::Colour (0x5934d399));
-    const int below = coh.getBottom() - coh.getHeight() / 4;
-    const int above = coh.getY() + coh.getHeight() / 8;
+    const int below = coh.getBottom () - coh.getHeight () / 4;
+    const int above = coh.getY () + coh.getHeight () / 8;
     EXPECT_TRUE (isNear (img.getPixelAt (x + 3, below), fill, 4));
     EXPECT_TRUE (isNear (img.getPixelAt (x + 3, above), juce::Colour (0xff121214), 4));
 }
@@ -64,19 +64,19 @@ TEST (PhaseCoherenceStripTest, OneValueDrawsNoCurveAndNoArea)
 {
     PhaseCoherenceStrip s;
     s.setSize (800, 240);
-    s.setData ({ 90.0f }, { 0.9f }, 48000.0);
+    s.setData ({90.0f}, {0.9f}, 48000.0);
     const auto img = render (s);
-    EXPECT_EQ (countNear (img, s.getPhaseLane(), yellow, 40), 0);
+    EXPECT_EQ (countNear (img, s.getPhaseLane (), yellow, 40), 0);
     const auto fill = juce::Colour (0xff121214).overlaidWith (juce::Colour (0x5934d399));
-    EXPECT_EQ (countNear (img, s.getCoherenceLane().reduced (2), fill, 4), 0);
+    EXPECT_EQ (countNear (img, s.getCoherenceLane ().reduced (2), fill, 4), 0);
 }
 
 TEST (PhaseCoherenceStripTest, ZeroSampleRateMeans48k)
 {
     PhaseCoherenceStrip s;
-    s.setData ({ 1.0f, 2.0f }, {}, 0.0);
+    s.setData ({1.0f, 2.0f}, {}, 0.0);
     EXPECT_EQ (s.sampleRate, 48000.0);
-    s.setData ({ 1.0f, 2.0f }, {}, 44100.0);
+    s.setData ({1.0f, 2.0f}, {}, 44100.0);
     EXPECT_EQ (s.sampleRate, 44100.0);
 }
 
@@ -96,7 +96,7 @@ TEST (PhaseCoherenceStripTest, ZoomLimitsAndDataKeepTheView)
     EXPECT_FLOAT_EQ (s.minHz, 10.0f);
     EXPECT_FLOAT_EQ (s.maxHz, 24000.0f);
 
-    doubleClick (s, { 100.0f, 50.0f });
+    doubleClick (s, {100.0f, 50.0f});
     EXPECT_FLOAT_EQ (s.minHz, 20.0f);
     EXPECT_FLOAT_EQ (s.maxHz, 20000.0f);
 }
@@ -105,9 +105,9 @@ TEST (PhaseCoherenceStripTest, ButtonsAreXOnly)
 {
     PhaseCoherenceStrip s;
     s.setSize (600, 200);
-    EXPECT_EQ (s.getNumChildComponents(), 2);
-    s.zoom.xPlus.triggerClick();
-    pump();
+    EXPECT_EQ (s.getNumChildComponents (), 2);
+    s.zoom.xPlus.triggerClick ();
+    pump ();
     EXPECT_NEAR (std::log10 (s.maxHz / s.minHz), 3.0f * 0.8f, 1e-4f);
 }
 
@@ -115,8 +115,8 @@ TEST (PhaseCoherenceStripTest, PanAndWheel)
 {
     PhaseCoherenceStrip s;
     s.setSize (600, 200);
-    const float w = (float) s.getPhaseLane().getWidth();
-    drag (s, { 300.0f, 50.0f }, { 300.0f + w / 3.0f, 50.0f });
+    const float w = (float) s.getPhaseLane ().getWidth ();
+    drag (s, {300.0f, 50.0f}, {300.0f + w / 3.0f, 50.0f});
     // A third of the lane is one decade down; the lower end stops at 10 Hz.
     EXPECT_FLOAT_EQ (s.minHz, 10.0f);
     EXPECT_NEAR (s.maxHz, 2000.0f, 20.0f); // the pointer moves in whole pixels
@@ -125,7 +125,7 @@ TEST (PhaseCoherenceStripTest, PanAndWheel)
     z.setSize (600, 200);
     const float px = 42.0f + w / 2.0f;
     const float before = 20.0f * std::pow (1000.0f, 0.5f);
-    wheel (z, { px, 50.0f }, 1.0f);
+    wheel (z, {px, 50.0f}, 1.0f);
     EXPECT_NEAR (std::log10 (z.maxHz / z.minHz), 2.4f, 1e-3f);
     EXPECT_NEAR (z.minHz * std::pow (z.maxHz / z.minHz, 0.5f), before, 0.05f);
 }

@@ -41,7 +41,7 @@ TEST (SpectrumDisplayTest, DefaultsAndGeometry)
     EXPECT_FLOAT_EQ (c.d.minDb, -90.0f);
     EXPECT_FLOAT_EQ (c.d.maxDb, 15.0f);
     EXPECT_FLOAT_EQ (c.d.dbUpperLimit, 30.0f);
-    EXPECT_EQ (c.d.getPlotArea(), juce::Rectangle<int> (52, 10, 896, 452));
+    EXPECT_EQ (c.d.getPlotArea (), juce::Rectangle<int> (52, 10, 896, 452));
     EXPECT_NEAR (c.d.xForFrequency (20.0f), 52.0f, 1e-3);
     EXPECT_NEAR (c.d.xForFrequency (20000.0f), 948.0f, 1e-3);
     EXPECT_NEAR (c.d.xForFrequency (632.456f), 500.0f, 1e-2); // geometric middle
@@ -60,9 +60,9 @@ TEST (SpectrumDisplayTest, BinSpacedCurveLandsAtItsFrequencyAndLevel)
     saveScreenshot (img, "SpectrumDisplay_step");
 
     // Left of the step the line lies at -80 dB, right of it at -10 dB.
-    for (float f : { 50.0f, 200.0f, 600.0f })
+    for (float f : {50.0f, 200.0f, 600.0f})
         EXPECT_NEAR (findInColumn (img, c.x (f), 10, 470, green), c.y (-80.0f), 2) << f;
-    for (float f : { 1700.0f, 5000.0f, 15000.0f })
+    for (float f : {1700.0f, 5000.0f, 15000.0f})
         EXPECT_NEAR (findInColumn (img, c.x (f), 10, 470, green), c.y (-10.0f), 2) << f;
 
     // The rise sits at 1 kHz on the log axis (within a few pixels of sampling).
@@ -78,7 +78,7 @@ TEST (SpectrumDisplayTest, ExplicitFrequencyCurveLandsAtItsFrequencyAndLevel)
     for (int i = 0; i <= 300; ++i)
     {
         f.push_back (10.0f * std::pow (2400.0f, i / 300.0f));
-        v.push_back (f.back() < 3000.0f ? -60.0f : -20.0f);
+        v.push_back (f.back () < 3000.0f ? -60.0f : -20.0f);
     }
     c.d.setCurveXY (2, f, v, blue, "xy");
     const auto img = render (c.d);
@@ -131,7 +131,7 @@ TEST (SpectrumDisplayTest, DenseCurveKeepsNarrowPeaksAndDips)
 TEST (SpectrumDisplayTest, UnsortedExplicitCurveStillDraws)
 {
     Chart c;
-    c.d.setCurveXY (1, { 1000.0f, 100.0f, 10000.0f }, { -30.0f, -30.0f, -30.0f }, blue, "unsorted");
+    c.d.setCurveXY (1, {1000.0f, 100.0f, 10000.0f}, {-30.0f, -30.0f, -30.0f}, blue, "unsorted");
     const auto img = render (c.d);
     EXPECT_NEAR (findInColumn (img, c.x (1000.0f), 10, 470, blue), c.y (-30.0f), 2);
 }
@@ -140,25 +140,25 @@ TEST (SpectrumDisplayTest, PeakHoldKeepsMaximumAndResets)
 {
     SpectrumDisplay d;
     d.peakHold = true;
-    d.setCurve (0, { -10.0f, -50.0f, -30.0f }, green, "a");
-    d.setCurve (0, { -20.0f, -40.0f, -35.0f }, green, "a");
-    EXPECT_EQ (d.getPeakTrace(), (std::vector<float> { -10.0f, -40.0f, -30.0f }));
+    d.setCurve (0, {-10.0f, -50.0f, -30.0f}, green, "a");
+    d.setCurve (0, {-20.0f, -40.0f, -35.0f}, green, "a");
+    EXPECT_EQ (d.getPeakTrace (), (std::vector<float>{-10.0f, -40.0f, -30.0f}));
 
-    d.setCurve (1, { 0.0f, 0.0f, 0.0f }, green, "other slot");
-    EXPECT_EQ (d.getPeakTrace(), (std::vector<float> { -10.0f, -40.0f, -30.0f }));
+    d.setCurve (1, {0.0f, 0.0f, 0.0f}, green, "other slot");
+    EXPECT_EQ (d.getPeakTrace (), (std::vector<float>{-10.0f, -40.0f, -30.0f}));
 
-    d.resetPeakHold();
-    EXPECT_EQ (d.getPeakTrace(), (std::vector<float> (3, -200.0f)));
+    d.resetPeakHold ();
+    EXPECT_EQ (d.getPeakTrace (), (std::vector<float> (3, -200.0f)));
 
-    d.setCurve (0, { -60.0f, -70.0f, -80.0f, -90.0f }, green, "new length");
-    EXPECT_EQ (d.getPeakTrace(), (std::vector<float> { -60.0f, -70.0f, -80.0f, -90.0f }));
+    d.setCurve (0, {-60.0f, -70.0f, -80.0f, -90.0f}, green, "new length");
+    EXPECT_EQ (d.getPeakTrace (), (std::vector<float>{-60.0f, -70.0f, -80.0f, -90.0f}));
 
     d.peakHold = false;
-    d.setCurve (0, { 0.0f, 0.0f, 0.0f, 0.0f }, green, "held off");
-    EXPECT_EQ (d.getPeakTrace(), (std::vector<float> { -60.0f, -70.0f, -80.0f, -90.0f }));
+    d.setCurve (0, {0.0f, 0.0f, 0.0f, 0.0f}, green, "held off");
+    EXPECT_EQ (d.getPeakTrace (), (std::vector<float>{-60.0f, -70.0f, -80.0f, -90.0f}));
 
-    d.setCurveXY (0, { 100.0f, 200.0f }, { 10.0f, 10.0f }, green, "xy");
-    EXPECT_EQ (d.getPeakTrace().size(), 4u);
+    d.setCurveXY (0, {100.0f, 200.0f}, {10.0f, 10.0f}, green, "xy");
+    EXPECT_EQ (d.getPeakTrace ().size (), 4u);
 }
 
 TEST (SpectrumDisplayTest, PeakTraceIsDrawnInRed)
@@ -176,27 +176,27 @@ TEST (SpectrumDisplayTest, PeakTraceIsDrawnInRed)
 TEST (SpectrumDisplayTest, InvalidSlotIndexChangesNothing)
 {
     SpectrumDisplay d;
-    d.setCurve (6, { 1.0f, 2.0f }, green, "x");
-    d.setCurve (-1, { 1.0f, 2.0f }, green, "x");
-    d.setCurveXY (6, { 1.0f }, { 2.0f }, green, "x");
+    d.setCurve (6, {1.0f, 2.0f}, green, "x");
+    d.setCurve (-1, {1.0f, 2.0f}, green, "x");
+    d.setCurveXY (6, {1.0f}, {2.0f}, green, "x");
     d.clearCurve (-3);
     for (int i = 0; i < SpectrumDisplay::numCurves; ++i)
     {
-        EXPECT_TRUE (d.getCurve (i).values.empty());
+        EXPECT_TRUE (d.getCurve (i).values.empty ());
         EXPECT_TRUE (d.getCurve (i).visible);
         EXPECT_FLOAT_EQ (d.getCurve (i).thickness, 2.0f);
     }
-    d.setCurve (3, { 1.0f, 2.0f }, green, "x");
+    d.setCurve (3, {1.0f, 2.0f}, green, "x");
     d.clearCurve (3);
     EXPECT_FALSE (d.getCurve (3).visible);
-    EXPECT_TRUE (d.getCurve (3).values.empty());
+    EXPECT_TRUE (d.getCurve (3).values.empty ());
 }
 
 TEST (SpectrumDisplayTest, TargetOverlayIsDashedOrange)
 {
     Chart c;
-    c.d.setTarget ({ 20.0f, 20000.0f }, { -40.0f, -40.0f });
-    EXPECT_TRUE (c.d.isTargetShown());
+    c.d.setTarget ({20.0f, 20000.0f}, {-40.0f, -40.0f});
+    EXPECT_TRUE (c.d.isTargetShown ());
     const auto img = render (c.d);
     saveScreenshot (img, "SpectrumDisplay_target");
 
@@ -210,7 +210,7 @@ TEST (SpectrumDisplayTest, TargetOverlayIsDashedOrange)
         for (int y = row - 1; y <= row + 1; ++y)
             hit = hit || isNear (img.getPixelAt (x, y), orange, 40);
         on += hit ? 1 : 0;
-        if (prev && ! hit)
+        if (prev && !hit)
             ++gaps;
         prev = hit;
     }
@@ -219,10 +219,10 @@ TEST (SpectrumDisplayTest, TargetOverlayIsDashedOrange)
     EXPECT_GT (on, 880 / 2);
     EXPECT_LT (on, 880 * 9 / 10);
 
-    c.d.clearTarget();
-    EXPECT_FALSE (c.d.isTargetShown());
+    c.d.clearTarget ();
+    EXPECT_FALSE (c.d.isTargetShown ());
     const auto cleared = render (c.d);
-    EXPECT_EQ (countNear (cleared, { 60, row - 1, 880, 3 }, orange, 40), 0);
+    EXPECT_EQ (countNear (cleared, {60, row - 1, 880, 3}, orange, 40), 0);
 }
 
 TEST (SpectrumDisplayTest, LevelGridHasBrighterZeroLine)
@@ -234,8 +234,8 @@ TEST (SpectrumDisplayTest, LevelGridHasBrighterZeroLine)
     const auto minus10 = img.getPixelAt (x, (int) c.d.yForLevel (-10.0f));
     const auto plotBg = img.getPixelAt (x, (int) c.d.yForLevel (-15.0f));
     EXPECT_TRUE (isNear (plotBg, juce::Colour (0xff121214), 1));
-    EXPECT_GT (zero.getBrightness(), minus10.getBrightness());
-    EXPECT_GT (minus10.getBrightness(), plotBg.getBrightness());
+    EXPECT_GT (zero.getBrightness (), minus10.getBrightness ());
+    EXPECT_GT (minus10.getBrightness (), plotBg.getBrightness ());
     EXPECT_TRUE (isNear (img.getPixelAt (10, 470), juce::Colours::black, 0));
 }
 
@@ -284,9 +284,8 @@ TEST (SpectrumDisplayTest, FilledCurveIsTinted)
 // Any drag length, in any direction, keeps a valid range with its span.
 TEST (SpectrumDisplayTest, DragPanKeepsRangeValidForAnyLength)
 {
-    const float drags[][2] = { { 0, 0 },       { 30, 0 },     { -30, 0 },      { 400, 0 },     { -400, 0 },
-                               { 5000, 0 },    { -5000, 0 },  { 0, 40 },       { 0, -40 },     { 0, 3000 },
-                               { 0, -3000 },   { 2000, 2000 }, { -2000, -2000 }, { 1e6f, -1e6f } };
+    const float drags[][2] = {{0, 0},  {30, 0},  {-30, 0},  {400, 0},   {-400, 0},    {5000, 0},      {-5000, 0},
+                              {0, 40}, {0, -40}, {0, 3000}, {0, -3000}, {2000, 2000}, {-2000, -2000}, {1e6f, -1e6f}};
     for (const auto& dxy : drags)
     {
         Chart c;
@@ -308,23 +307,23 @@ TEST (SpectrumDisplayTest, DragMovesCurvesWithThePointer)
     const float w = 896.0f, h = 452.0f;
     // A quarter-plot drag right: the view moves down by a quarter of its log span.
     c.d.setFreqRange (100.0f, 10000.0f);
-    drag (c.d, { 500.0f, 200.0f }, { 500.0f + w / 4.0f, 200.0f });
+    drag (c.d, {500.0f, 200.0f}, {500.0f + w / 4.0f, 200.0f});
     EXPECT_NEAR (c.d.minHz, 100.0f / std::pow (100.0f, 0.25f), 0.01f);
     EXPECT_NEAR (c.d.maxHz, 10000.0f / std::pow (100.0f, 0.25f), 1.0f);
     // Further right the lower end stops at 15 Hz and the upper end stops with it.
-    drag (c.d, { 500.0f, 200.0f }, { 500.0f + w, 200.0f });
+    drag (c.d, {500.0f, 200.0f}, {500.0f + w, 200.0f});
     EXPECT_FLOAT_EQ (c.d.minHz, 15.0f);
     EXPECT_NEAR (c.d.maxHz, 1500.0f, 0.5f);
 
     // Dragging down by a tenth of the plot moves the levels by a tenth of the span.
     Chart v;
-    drag (v.d, { 500.0f, 200.0f }, { 500.0f, 200.0f + h / 10.0f });
+    drag (v.d, {500.0f, 200.0f}, {500.0f, 200.0f + h / 10.0f});
     EXPECT_NEAR (v.d.minDb, -90.0f + 10.5f, 1e-3f);
     EXPECT_NEAR (v.d.maxDb, 15.0f + 10.5f, 1e-3f);
 
     // Further down the top stops at the upper limit and the bottom stops with it.
     Chart cap;
-    drag (cap.d, { 500.0f, 200.0f }, { 500.0f, 200.0f + h / 5.0f });
+    drag (cap.d, {500.0f, 200.0f}, {500.0f, 200.0f + h / 5.0f});
     EXPECT_NEAR (cap.d.maxDb, 30.0f, 1e-3f);
     EXPECT_NEAR (cap.d.minDb, -75.0f, 1e-3f);
 }
@@ -333,9 +332,9 @@ TEST (SpectrumDisplayTest, DoubleClickRestoresResetRanges)
 {
     Chart c;
     c.d.setDbRange (-60.0f, 10.0f);
-    drag (c.d, { 500.0f, 200.0f }, { 100.0f, 300.0f });
-    wheel (c.d, { 300.0f, 200.0f }, 1.0f);
-    doubleClick (c.d, { 300.0f, 200.0f });
+    drag (c.d, {500.0f, 200.0f}, {100.0f, 300.0f});
+    wheel (c.d, {300.0f, 200.0f}, 1.0f);
+    doubleClick (c.d, {300.0f, 200.0f});
     EXPECT_FLOAT_EQ (c.d.minHz, 20.0f);
     EXPECT_FLOAT_EQ (c.d.maxHz, 20000.0f);
     EXPECT_FLOAT_EQ (c.d.minDb, -60.0f);
@@ -344,20 +343,20 @@ TEST (SpectrumDisplayTest, DoubleClickRestoresResetRanges)
 
 TEST (SpectrumDisplayTest, WheelZoomKeepsFrequencyUnderPointer)
 {
-    for (float px : { 100.0f, 480.0f, 900.0f })
+    for (float px : {100.0f, 480.0f, 900.0f})
     {
         Chart c;
         const float before = c.d.frequencyForX (px);
-        wheel (c.d, { px, 200.0f }, 0.5f);
+        wheel (c.d, {px, 200.0f}, 0.5f);
         EXPECT_NEAR (c.d.frequencyForX (px) / before, 1.0f, 1e-3f);
         EXPECT_NEAR (std::log10 (c.d.maxHz / c.d.minHz), 3.0f * 0.8f, 1e-3f);
-        wheel (c.d, { px, 200.0f }, -0.5f);
+        wheel (c.d, {px, 200.0f}, -0.5f);
         EXPECT_NEAR (std::log10 (c.d.maxHz / c.d.minHz), 3.0f, 1e-3f);
     }
 
     Chart outside;
-    wheel (outside.d, { 20.0f, 200.0f }, 1.0f);
-    wheel (outside.d, { 500.0f, 480.0f }, 1.0f);
+    wheel (outside.d, {20.0f, 200.0f}, 1.0f);
+    wheel (outside.d, {500.0f, 480.0f}, 1.0f);
     EXPECT_FLOAT_EQ (outside.d.minHz, 20.0f);
     EXPECT_FLOAT_EQ (outside.d.maxHz, 20000.0f);
 }
@@ -366,11 +365,11 @@ TEST (SpectrumDisplayTest, CtrlWheelZoomsLevelAboutPointer)
 {
     Chart c;
     const float y = c.d.yForLevel (-40.0f);
-    wheel (c.d, { 400.0f, y }, 1.0f, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+    wheel (c.d, {400.0f, y}, 1.0f, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
     EXPECT_NEAR (c.d.maxDb, -40.0f + 55.0f * 0.85f, 1e-3f);
     EXPECT_NEAR (c.d.minDb, -40.0f - 50.0f * 0.85f, 1e-3f);
     for (int i = 0; i < 30; ++i)
-        wheel (c.d, { 400.0f, c.d.yForLevel (-40.0f) }, -1.0f, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+        wheel (c.d, {400.0f, c.d.yForLevel (-40.0f)}, -1.0f, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
     EXPECT_FLOAT_EQ (c.d.maxDb, 30.0f);
     EXPECT_FLOAT_EQ (c.d.minDb, -200.0f);
 }
@@ -381,27 +380,27 @@ TEST (SpectrumDisplayTest, ZoomButtonsScaleSpansByPointEightAndOnePointTwoFive)
     auto logSpan = [&] { return std::log10 (c.d.maxHz / c.d.minHz); };
     auto dbSpan = [&] { return c.d.maxDb - c.d.minDb; };
 
-    c.d.zoom.xPlus.triggerClick();
-    pump();
-    EXPECT_NEAR (logSpan(), 3.0f * 0.8f, 1e-4f);
+    c.d.zoom.xPlus.triggerClick ();
+    pump ();
+    EXPECT_NEAR (logSpan (), 3.0f * 0.8f, 1e-4f);
     EXPECT_NEAR (std::sqrt (c.d.minHz * c.d.maxHz), std::sqrt (20.0f * 20000.0f), 0.05f);
-    c.d.zoom.xMinus.triggerClick();
-    pump();
+    c.d.zoom.xMinus.triggerClick ();
+    pump ();
     EXPECT_NEAR (c.d.minHz, 20.0f, 1e-3f);
     EXPECT_NEAR (c.d.maxHz, 20000.0f, 0.5f);
 
-    c.d.zoom.yPlus.triggerClick();
-    pump();
-    EXPECT_NEAR (dbSpan(), 105.0f * 0.8f, 1e-3f);
+    c.d.zoom.yPlus.triggerClick ();
+    pump ();
+    EXPECT_NEAR (dbSpan (), 105.0f * 0.8f, 1e-3f);
     EXPECT_NEAR ((c.d.minDb + c.d.maxDb) / 2.0f, -37.5f, 1e-3f);
-    c.d.zoom.yMinus.triggerClick();
-    pump();
-    EXPECT_NEAR (dbSpan(), 105.0f, 1e-3f);
+    c.d.zoom.yMinus.triggerClick ();
+    pump ();
+    EXPECT_NEAR (dbSpan (), 105.0f, 1e-3f);
 }
 
 TEST (SpectrumDisplayTest, UpperLimitFollowsDbRange)
 {
-    const float cases[][3] = { { -20.0f, 20.0f, 30.0f }, { -60.0f, 40.0f, 40.0f }, { -90.0f, 15.0f, 30.0f } };
+    const float cases[][3] = {{-20.0f, 20.0f, 30.0f}, {-60.0f, 40.0f, 40.0f}, {-90.0f, 15.0f, 30.0f}};
     for (const auto& cs : cases)
     {
         Chart c;
@@ -426,13 +425,13 @@ TEST (SpectrumDisplayTest, TinyChartDoesNotBreakOnMouse)
 {
     SpectrumDisplay d;
     d.setSize (80, 40);
-    drag (d, { 10.0f, 10.0f }, { 50.0f, 30.0f });
-    wheel (d, { 10.0f, 10.0f }, 1.0f);
+    drag (d, {10.0f, 10.0f}, {50.0f, 30.0f});
+    wheel (d, {10.0f, 10.0f}, 1.0f);
     EXPECT_FLOAT_EQ (d.minHz, 20.0f);
     EXPECT_FLOAT_EQ (d.maxDb, 15.0f);
     d.setCurve (0, std::vector<float> (100, -20.0f), green, "x");
     const auto img = render (d);
-    EXPECT_EQ (img.getWidth(), 80);
+    EXPECT_EQ (img.getWidth (), 80);
 }
 
 namespace
@@ -444,8 +443,8 @@ juce::Image referencePicture (SpectrumDisplay& d, const std::vector<juce::Point<
     auto img = render (d);
     juce::Graphics g (img);
     juce::Path path;
-    path.startNewSubPath (pts.front());
-    for (size_t i = 1; i < pts.size(); ++i)
+    path.startNewSubPath (pts.front ());
+    for (size_t i = 1; i < pts.size (); ++i)
     {
         const float mx = (pts[i - 1].x + pts[i].x) / 2.0f;
         path.cubicTo (mx, pts[i - 1].y, mx, pts[i].y, pts[i].x, pts[i].y);
@@ -459,8 +458,8 @@ juce::Image referencePicture (SpectrumDisplay& d, const std::vector<juce::Point<
 int pixelsOnlyIn (const juce::Image& a, const juce::Image& b, juce::Colour colour, juce::Rectangle<int> area)
 {
     int n = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
+    for (int y = area.getY (); y < area.getBottom (); ++y)
+        for (int x = area.getX (); x < area.getRight (); ++x)
             if (isNear (a.getPixelAt (x, y), colour, 40) && colourDistance (b.getPixelAt (x, y), colour) > 140)
                 ++n;
     return n;
@@ -487,13 +486,14 @@ TEST (SpectrumDisplayTest, ReducedDrawingMatchesFullStroke)
         std::vector<juce::Point<float>> all;
         for (int i = 0; i < n; ++i)
             if (f[(size_t) i] >= c.d.minHz && f[(size_t) i] <= c.d.maxHz)
-                all.emplace_back (c.d.xForFrequency (f[(size_t) i]), juce::jlimit (8.0f, 10.0f + 680.0f + 2.0f, c.d.yForLevel (v[(size_t) i])));
+                all.emplace_back (c.d.xForFrequency (f[(size_t) i]),
+                                  juce::jlimit (8.0f, 10.0f + 680.0f + 2.0f, c.d.yForLevel (v[(size_t) i])));
         const auto reference = referencePicture (c.d, all, green);
         c.d.setCurveXY (0, f, v, green, "dense");
         const auto drawn = render (c.d);
         saveScreenshot (drawn, "SpectrumDisplay_dense_noisy");
         saveScreenshot (reference, "SpectrumDisplay_dense_noisy_reference");
-        const auto plot = c.d.getPlotArea();
+        const auto plot = c.d.getPlotArea ();
         const int lit = countNear (reference, plot, green, 40);
         ASSERT_GT (lit, 5000);
         EXPECT_LT (pixelsOnlyIn (reference, drawn, green, plot), lit / 50);
@@ -504,7 +504,7 @@ TEST (SpectrumDisplayTest, ReducedDrawingMatchesFullStroke)
     {
         Chart c (1176, 728);
         std::vector<float> v (8193);
-        for (size_t k = 0; k < v.size(); ++k)
+        for (size_t k = 0; k < v.size (); ++k)
             v[k] = -30.0f - 2.0f * std::log2 ((float) k + 1.0f) + jitter (rng);
         std::vector<juce::Point<float>> pts;
         const double spacing = 48000.0 / (2.0 * 8193);
@@ -521,7 +521,7 @@ TEST (SpectrumDisplayTest, ReducedDrawingMatchesFullStroke)
         c.d.setCurve (0, v, green, "bins");
         const auto drawn = render (c.d);
         saveScreenshot (drawn, "SpectrumDisplay_bins_noisy");
-        const auto plot = c.d.getPlotArea();
+        const auto plot = c.d.getPlotArea ();
         const int lit = countNear (reference, plot, green, 40);
         ASSERT_GT (lit, 2000);
         EXPECT_LT (pixelsOnlyIn (reference, drawn, green, plot), lit / 50);
