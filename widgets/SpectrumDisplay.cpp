@@ -72,6 +72,7 @@ void SpectrumDisplay::setCurve (int index, const std::vector<float>& dB, juce::C
 
     if (peakHold && index == 0)
     {
+        peakOutlineValid = false;
         if (peakTrace.size () != dB.size ())
             peakTrace.assign (dB.size (), -200.0f);
         for (size_t i = 0; i < dB.size (); ++i)
@@ -138,6 +139,7 @@ void SpectrumDisplay::resetPeakHold ()
 {
     contentChanged = true;
     std::fill (peakTrace.begin (), peakTrace.end (), -200.0f);
+    peakOutlineValid = false;
 }
 
 void SpectrumDisplay::zoomFrequency (float factor)
@@ -309,27 +311,39 @@ void SpectrumDisplay::drawPeakTrace (juce::Graphics& g, juce::Rectangle<int> plo
     if (!peakHold || n < 2)
         return;
 
-    const double spacing = sampleRate / (2.0 * n);
-    juce::Path path;
-    bool started = false;
-    for (int i = 0; i < 400; ++i)
+    // The outline is kept until the trace or the view changes.
+    const ViewKey key{minHz, maxHz, minDb, maxDb, dbUpperLimit, sampleRate, plot};
+    if (!peakOutlineValid || !(peakOutlineKey == key))
     {
-        const float f = minHz * std::pow (maxHz / minHz, (float) i / 399.0f);
-        if (f < binCurveLowHz || f > binCurveHighHz)
-            continue;
-        const int k = juce::jlimit (0, n - 2, (int) (f / spacing));
-        const juce::Point<float> p (xForFrequency (f), clampY (yForLevel (peakTrace[(size_t) k]), plot));
-        if (!started)
-            path.startNewSubPath (p);
-        else
-            path.lineTo (p);
-        started = true;
+        const double spacing = sampleRate / (2.0 * n);
+        juce::Path path;
+        bool started = false;
+        for (int i = 0; i < 400; ++i)
+        {
+            const float f = minHz * std::pow (maxHz / minHz, (float) i / 399.0f);
+            if (f < binCurveLowHz || f > binCurveHighHz)
+                continue;
+            const int k = juce::jlimit (0, n - 2, (int) (f / spacing));
+            const juce::Point<float> p (xForFrequency (f), clampY (yForLevel (peakTrace[(size_t) k]), plot));
+            if (!started)
+                path.startNewSubPath (p);
+            else
+                path.lineTo (p);
+            started = true;
+        }
+        peakOutline.clear ();
+        if (started)
+            juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+                .createStrokedPath (peakOutline, path);
+        peakOutlineKey = key;
+        peakOutlineValid = true;
     }
-    if (!started)
-        return;
 
-    g.setColour (juce::Colour (0xccff453a));
-    g.strokePath (path, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    if (!peakOutline.isEmpty ())
+    {
+        g.setColour (juce::Colour (0xccff453a));
+        g.fillPath (peakOutline);
+    }
 }
 
 void SpectrumDisplay::collectBinSpacedPoints (const Curve& c, juce::Rectangle<int> plot)
@@ -537,7 +551,7 @@ void SpectrumDisplay::ColumnSpans::addAreaDownTo (float bottomY, juce::Path& pat
 void SpectrumDisplay::buildGeometry (const Curve& c, juce::Rectangle<int> plot, CurveGeometry& geo)
 {
     geo.fillArea.clear ();
-    geo.strokeOutline.clear ();
+    geo.strokeOutlines.clear ();
     geo.stepRects.clear ();
 
     const auto& pts = geo.points;
@@ -593,8 +607,22 @@ void SpectrumDisplay::buildGeometry (const Curve& c, juce::Rectangle<int> plot, 
     if (n == 1)
         return; // a lone point strokes nothing
 
+    // The cubics meet with level tangents, so mitred joints only meet the
+    // flattening's shallow corners: the picture of curved joints at a fraction
+    // of their cost.
+    const juce::PathStrokeType stroke (c.thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded);
     juce::Path line;
     bool inPath = false;
+    auto flushLine = [&]
+    {
+        if (!line.isEmpty ())
+        {
+            geo.strokeOutlines.emplace_back ();
+            stroke.createStrokedPath (geo.strokeOutlines.back (), line);
+        }
+        line.clear ();
+        inPath = false;
+    };
     auto addRect = [&] (float l, float t, float r, float b)
     { geo.stepRects.push_back (juce::Rectangle<float>::leftTopRightBottom (l, t, r, b)); };
     for (size_t i = 0; i + 1 < n; ++i)
@@ -625,10 +653,7 @@ void SpectrumDisplay::buildGeometry (const Curve& c, juce::Rectangle<int> plot, 
         const float mx = (a.x + b.x) / 2.0f;
         line.cubicTo (mx, a.y, mx, b.y, b.x, b.y);
     }
-
-    if (!line.isEmpty ())
-        juce::PathStrokeType (c.thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-            .createStrokedPath (geo.strokeOutline, line);
+    flushLine ();
 }
 
 // A curve's points and geometry depend only on its data, the view and the
@@ -661,8 +686,8 @@ void SpectrumDisplay::drawCurve (juce::Graphics& g, int index, juce::Rectangle<i
     g.setColour (c.colour);
     for (const auto& r : geo.stepRects)
         g.fillRect (r);
-    if (!geo.strokeOutline.isEmpty ())
-        g.fillPath (geo.strokeOutline);
+    for (const auto& outline : geo.strokeOutlines)
+        g.fillPath (outline);
 }
 
 void SpectrumDisplay::drawBars (juce::Graphics& g, const Curve& c, juce::Rectangle<int> plot)

@@ -148,7 +148,8 @@ private:
     struct CurveGeometry
     {
         std::vector<juce::Point<float>> points;
-        juce::Path fillArea, strokeOutline;
+        juce::Path fillArea;
+        std::vector<juce::Path> strokeOutlines;
         std::vector<juce::Rectangle<float>> stepRects;
         ViewKey key{};
         bool valid = false;
@@ -168,6 +169,9 @@ private:
     std::vector<juce::Point<float>> points; // scratch for collecting, reused
     ColumnSpans spans;
     std::array<CurveGeometry, numCurves> geometry;
+    juce::Path peakOutline;
+    ViewKey peakOutlineKey{};
+    bool peakOutlineValid = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumDisplay)
 };

@@ -528,3 +528,48 @@ TEST (SpectrumDisplayTest, ReducedDrawingMatchesFullStroke)
         EXPECT_LT (pixelsOnlyIn (drawn, reference, green, plot), lit / 50);
     }
 }
+
+namespace
+{
+struct CountingChart : SpectrumDisplay
+{
+    int paints = 0;
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        SpectrumDisplay::paint (g);
+    }
+};
+
+bool pumpUntil (const std::function<bool ()>& done, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter () + (juce::uint32) timeoutMs;
+    while (!done () && juce::Time::getMillisecondCounter () < end)
+        pump (10);
+    return done ();
+}
+} // namespace
+
+// The 16 ms timer shows new data and view changes at once, and leaves an
+// unchanged chart alone.
+TEST (SpectrumDisplayTest, TimerRepaintsOnlyWhatChanged)
+{
+    CountingChart chart;
+    chart.setSize (600, 300);
+    chart.addToDesktop (0);
+    chart.setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&] { return chart.paints > 0; }, 3000));
+    pump (150);
+    const int settled = chart.paints;
+    pump (200);
+    EXPECT_LE (chart.paints, settled + 1); // nothing changed: no new frames
+
+    const int before = chart.paints;
+    chart.setCurve (0, std::vector<float> (100, -20.0f), green, "new data");
+    EXPECT_TRUE (pumpUntil ([&] { return chart.paints > before; }, 1000));
+
+    const int beforeView = chart.paints;
+    chart.minHz = 40.0f; // a page may move the view directly
+    EXPECT_TRUE (pumpUntil ([&] { return chart.paints > beforeView; }, 1000));
+    chart.removeFromDesktop ();
+}
