@@ -29,6 +29,17 @@ float validQ (float q) noexcept
     // Also catches NaN, which std::max would pass through.
     return q >= minimumPeqQ && std::isfinite (q) ? q : (std::isinf (q) ? 1.0e6f : minimumPeqQ);
 }
+Biquad passSection (bool highPass, double sampleRate, float hz, float q) noexcept
+{
+    const auto c = passSectionCoefficients (highPass, angularFrequency (hz, sampleRate), validQ (q));
+    Biquad s;
+    s.b0 = c[0];
+    s.b1 = c[1];
+    s.b2 = c[2];
+    s.a1 = c[3];
+    s.a2 = c[4];
+    return s;
+}
 } // namespace
 
 const std::vector<float>& isoBandCentres ()
@@ -89,34 +100,12 @@ Biquad designPeakingSection (double sampleRate, float hz, float gainDb, float q)
 
 Biquad designHighPassSection (double sampleRate, float hz, float q) noexcept
 {
-    const float w0 = angularFrequency (hz, sampleRate);
-    const float alpha = std::sin (w0) / (2.0f * validQ (q));
-    const float c = std::cos (w0);
-    const float a0 = 1.0f + alpha;
-
-    Biquad s;
-    s.b0 = (1.0f + c) / 2.0f / a0;
-    s.b1 = -(1.0f + c) / a0;
-    s.b2 = s.b0;
-    s.a1 = -2.0f * c / a0;
-    s.a2 = (1.0f - alpha) / a0;
-    return s;
+    return passSection (true, sampleRate, hz, q);
 }
 
 Biquad designLowPassSection (double sampleRate, float hz, float q) noexcept
 {
-    const float w0 = angularFrequency (hz, sampleRate);
-    const float alpha = std::sin (w0) / (2.0f * validQ (q));
-    const float c = std::cos (w0);
-    const float a0 = 1.0f + alpha;
-
-    Biquad s;
-    s.b0 = (1.0f - c) / 2.0f / a0;
-    s.b1 = (1.0f - c) / a0;
-    s.b2 = s.b0;
-    s.a1 = -2.0f * c / a0;
-    s.a2 = (1.0f - alpha) / a0;
-    return s;
+    return passSection (false, sampleRate, hz, q);
 }
 
 int crossoverSectionCount (int slopeDbPerOct) noexcept
@@ -171,8 +160,7 @@ int designCrossover (double sampleRate, float hz, int slopeDbPerOct, int type, b
     for (int k = 0; k < n; ++k)
     {
         // Every section of the cascade shares the one corner frequency, whatever the type.
-        const float q = sectionQ (type, k, n);
-        sections[k] = highPass ? designHighPassSection (sampleRate, hz, q) : designLowPassSection (sampleRate, hz, q);
+        sections[k] = passSection (highPass, sampleRate, hz, sectionQ (type, k, n));
     }
     return n;
 }

@@ -5,6 +5,8 @@
 
 #include "engine/Biquad.h"
 
+#include <array>
+#include <cmath>
 #include <vector>
 
 // One parametric band as the crossover page passes it.
@@ -39,6 +41,18 @@ std::vector<float> makeBandFrequencies (int count);
 
 // The design frequency: below 1 Hz becomes 1 Hz, above 0.98 x Nyquist becomes 0.98 x Nyquist (float).
 float clampDesignFrequency (float hz, double sampleRate) noexcept;
+
+// RBJ cookbook high-pass or low-pass at w0 radians per sample and quality q, normalised by a0:
+// {b0, b1, b2, a1, a2}. The engine designs in float; the simulated device uses double for its ground truth.
+template <typename T> std::array<T, 5> passSectionCoefficients (bool highPass, T w0, T q) noexcept
+{
+    const T alpha = std::sin (w0) / (T (2) * q);
+    const T c = std::cos (w0);
+    const T a0 = T (1) + alpha;
+    const T b0 = (highPass ? T (1) + c : T (1) - c) / T (2) / a0;
+    const T b1 = highPass ? -(T (1) + c) / a0 : (T (1) - c) / a0;
+    return {b0, b1, b0, T (-2) * c / a0, (T (1) - alpha) / a0};
+}
 
 // Section designs (coefficients only, state zero), computed in float at the given sample rate.
 // A sample rate that is not positive counts as 48000.

@@ -1,5 +1,7 @@
 #include "platform/SimulatedRenderer.h"
 
+#include "engine/OutputChain.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,31 +9,6 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 constexpr int sincHalfWidth = 32;
-
-SimulatedRenderer::Biquad butterworth (bool highPass, double hz, double fs)
-{
-    // RBJ cookbook, Q = 1/sqrt(2).
-    SimulatedRenderer::Biquad b;
-    const double w0 = 2.0 * pi * std::min (hz, 0.49 * fs) / fs;
-    const double alpha = std::sin (w0) / (2.0 * std::sqrt (0.5));
-    const double c = std::cos (w0);
-    const double a0 = 1.0 + alpha;
-    if (highPass)
-    {
-        b.b0 = (1.0 + c) / 2.0 / a0;
-        b.b1 = -(1.0 + c) / a0;
-        b.b2 = b.b0;
-    }
-    else
-    {
-        b.b0 = (1.0 - c) / 2.0 / a0;
-        b.b1 = (1.0 - c) / a0;
-        b.b2 = b.b0;
-    }
-    b.a1 = -2.0 * c / a0;
-    b.a2 = (1.0 - alpha) / a0;
-    return b;
-}
 
 int64_t nextPowerOfTwo (int64_t v)
 {
@@ -122,15 +99,6 @@ void SimulatedRenderer::Tail::clear () noexcept
     pos.fill (0);
 }
 
-double SimulatedRenderer::Cubic::process (double x) noexcept
-{
-    const double y = b[0] * x + z[0];
-    z[0] = b[1] * x - a[1] * y + z[1];
-    z[1] = b[2] * x - a[2] * y + z[2];
-    z[2] = b[3] * x - a[3] * y;
-    return y;
-}
-
 SimulatedRenderer::SimulatedRenderer (const SimScene& scene, Kind k, double fs, int block)
     : kind (k), sampleRate (fs > 0 ? fs : 48000.0), blockSize (std::max (1, block))
 {
@@ -139,6 +107,16 @@ SimulatedRenderer::SimulatedRenderer (const SimScene& scene, Kind k, double fs, 
 
     if (kind == Kind::car)
     {
+        // The engine's RBJ design at Q 1/sqrt(2), in double so the simulated band stays the ground truth.
+        auto butterworth = [fs = sampleRate] (bool highPass, double hz)
+        {
+            const auto c =
+                passSectionCoefficients (highPass, 2.0 * pi * std::min (hz, 0.49 * fs) / fs, std::sqrt (0.5));
+            Iir<2> f;
+            f.b = {{c[0], c[1], c[2]}};
+            f.a = {{1.0, c[3], c[4]}};
+            return f;
+        };
         tailOn = scene.cabin.enabled;
         for (size_t o = 0; o < paths.size (); ++o)
         {
@@ -156,9 +134,9 @@ SimulatedRenderer::SimulatedRenderer (const SimScene& scene, Kind k, double fs, 
             p.hasHighPass = sp.highPassHz > 0.0f;
             p.hasLowPass = sp.lowPassHz > 0.0f && sp.lowPassHz < 0.5 * sampleRate;
             if (p.hasHighPass)
-                p.highPass = butterworth (true, sp.highPassHz, sampleRate);
+                p.highPass = butterworth (true, sp.highPassHz);
             if (p.hasLowPass)
-                p.lowPass = butterworth (false, sp.lowPassHz, sampleRate);
+                p.lowPass = butterworth (false, sp.lowPassHz);
 
             // The direct sound: one tap for a whole-sample delay, a windowed sinc otherwise.
             const double d = std::max (0.0, sp.delaySamples (sampleRate));
@@ -237,19 +215,11 @@ SimulatedRenderer::SimulatedRenderer (const SimScene& scene, Kind k, double fs, 
         if (noisePink && noiseScale > 0)
         {
             // Unit-variance white through the pink filter: scale by the filter's RMS gain.
-            std::array<double, 7> st{};
+            PinkNoiseGenerator impulse (0);
             double energy = 0;
             for (int i = 0; i < 40000; ++i)
             {
-                const double w = i == 0 ? 1.0 : 0.0;
-                st[0] = 0.99886 * st[0] + w * 0.0555179;
-                st[1] = 0.99332 * st[1] + w * 0.0750759;
-                st[2] = 0.96900 * st[2] + w * 0.1538520;
-                st[3] = 0.86650 * st[3] + w * 0.3104856;
-                st[4] = 0.55000 * st[4] + w * 0.5329522;
-                st[5] = -0.7616 * st[5] - w * 0.0168980;
-                const double y = st[0] + st[1] + st[2] + st[3] + st[4] + st[5] + st[6] + w * 0.5362;
-                st[6] = w * 0.115926;
+                const double y = impulse.filter (i == 0 ? 1.0 : 0.0);
                 energy += y * y;
             }
             noiseScale = (float) (noiseScale / std::sqrt (energy));
@@ -266,13 +236,12 @@ SimulatedRenderer::SimulatedRenderer (const SimScene& scene, Kind k, double fs, 
         {
             jigDivider = true;
             const auto polys = jigPolys (j);
-            auto b = bilinear (polys.num, 2.0 * sampleRate);
-            auto a = bilinear (polys.den, 2.0 * sampleRate);
-            const double a0 = a[0];
+            const auto b = bilinear (polys.num, 2.0 * sampleRate);
+            const auto a = bilinear (polys.den, 2.0 * sampleRate);
             for (size_t i = 0; i < 4; ++i)
             {
-                jigFilter.b[i] = b[i] / a0;
-                jigFilter.a[i] = a[i] / a0;
+                jigFilter.b[i] = b[i] / a[0];
+                jigFilter.a[i] = a[i] / a[0];
             }
         }
         else
@@ -307,16 +276,7 @@ float SimulatedRenderer::nextNoise () noexcept
     const double white = ((double) (r >> 11) * (1.0 / 9007199254740992.0) * 2.0 - 1.0) * 1.7320508075688772;
     if (!noisePink)
         return (float) white;
-    auto& b = pink;
-    b[0] = 0.99886 * b[0] + white * 0.0555179;
-    b[1] = 0.99332 * b[1] + white * 0.0750759;
-    b[2] = 0.96900 * b[2] + white * 0.1538520;
-    b[3] = 0.86650 * b[3] + white * 0.3104856;
-    b[4] = 0.55000 * b[4] + white * 0.5329522;
-    b[5] = -0.7616 * b[5] - white * 0.0168980;
-    const double y = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + white * 0.5362;
-    b[6] = white * 0.115926;
-    return (float) y;
+    return (float) pink.filter (white);
 }
 
 void SimulatedRenderer::readInputs (float* const* inputs, int numInputs, int n) noexcept

@@ -4,6 +4,7 @@
 // Everything is sized in the constructor; readInputs and writeOutputs allocate
 // nothing and take no lock, so the device's audio thread can run them.
 
+#include "engine/PinkNoiseGenerator.h"
 #include "platform/SimulatedScene.h"
 
 #include <array>
@@ -46,27 +47,30 @@ public:
     static std::complex<double> jigImpedance (const SimJig& jig, double hz, double sampleRate);
     static std::complex<double> jigImpedanceAnalogue (const SimJig& jig, double hz);
 
-    struct Biquad
+private:
+    // Transposed direct form II in double, a[0] taken as 1: the band filters (second order)
+    // and the jig's divider (third order).
+    template <size_t order> struct Iir
     {
-        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-        double z1 = 0, z2 = 0;
+        std::array<double, order + 1> b{}, a{};
+        std::array<double, order> z{};
         double process (double x) noexcept
         {
-            const double y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
+            const double y = b[0] * x + z[0];
+            for (size_t k = 0; k + 1 < order; ++k)
+                z[k] = b[k + 1] * x - a[k + 1] * y + z[k + 1];
+            z[order - 1] = b[order] * x - a[order] * y;
             return y;
         }
     };
 
-private:
     struct Path
     {
         bool connected = false;
         float a2 = 0, a3 = 0, clip = 0;
         bool nonlinear = false;
         bool hasHighPass = false, hasLowPass = false;
-        Biquad highPass, lowPass;
+        Iir<2> highPass, lowPass;
         double gain = 0; // polarity included
         std::vector<int> lags;
         std::vector<float> coefs;
@@ -84,14 +88,6 @@ private:
         float outputScale = 0;
         float process (float x) noexcept;
         void clear () noexcept;
-    };
-
-    // Third-order IIR (transposed direct form II) for the jig's divider.
-    struct Cubic
-    {
-        std::array<double, 4> b{}, a{};
-        std::array<double, 3> z{};
-        double process (double x) noexcept;
     };
 
     float nextNoise () noexcept;
@@ -112,12 +108,12 @@ private:
     float noiseScale = 0;
     bool noisePink = true;
     uint64_t rngState = 1;
-    std::array<double, 7> pink{};
+    PinkNoiseGenerator pink{0}; // only its filter: the scene's seed drives the white source
 
     bool calibratorOn = false;
     double calPhase = 0, calStep = 0, calAmp = 0;
 
     bool jigDivider = false; // Thiele-Small (filter) or a plain resistor (constant)
     double jigRatio = 0;
-    Cubic jigFilter;
+    Iir<3> jigFilter;
 };
