@@ -148,19 +148,17 @@ bool SimulatedAudio::waitForBlocks (int64_t total, int timeoutMs) const
 
 void SimulatedAudio::unplug ()
 {
-    plugged.store (false);
-    std::vector<SimulatedAudioDeviceType*> copy;
-    {
-        std::lock_guard<std::recursive_mutex> lock (registryLock);
-        copy = types;
-    }
-    for (auto* t : copy)
-        t->notifyDeviceListChanged ();
+    setPlugged (false);
 }
 
 void SimulatedAudio::replug ()
 {
-    plugged.store (true);
+    setPlugged (true);
+}
+
+void SimulatedAudio::setPlugged (bool isPlugged)
+{
+    plugged.store (isPlugged);
     std::vector<SimulatedAudioDeviceType*> copy;
     {
         std::lock_guard<std::recursive_mutex> lock (registryLock);

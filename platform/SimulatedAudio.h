@@ -103,6 +103,7 @@ public:
 private:
     SimulatedAudio ();
     void publish ();
+    void setPlugged (bool isPlugged);
 
     mutable std::mutex sceneLock;
     SimScene scene;

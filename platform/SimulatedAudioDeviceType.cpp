@@ -177,7 +177,6 @@ void SimulatedAudioDevice::processOneBlock ()
             outputBuffer.clear (c, 0, blockSize);
     renderer->writeOutputs (outputBuffer.getArrayOfReadPointers (), 2, blockSize);
 
-    blocks.fetch_add (1);
     SimulatedAudio::get ().blockDone ();
 }
 

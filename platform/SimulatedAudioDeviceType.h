@@ -48,7 +48,6 @@ public:
     void processBlocks (int n);
     // A new scene: builds the renderer here and swaps it in between two blocks.
     void sceneChanged (const SimScene& scene);
-    int64_t getBlocksProcessed () const { return blocks.load (); }
 
 private:
     void processOneBlock ();
@@ -67,7 +66,6 @@ private:
     juce::AudioIODeviceCallback* callback = nullptr;
     std::unique_ptr<SimulatedRenderer> renderer;
     juce::AudioBuffer<float> inputBuffer, outputBuffer;
-    std::atomic<int64_t> blocks{0};
 
     std::thread clockThread;
     std::atomic<bool> threadShouldStop{false};

@@ -35,9 +35,6 @@ public:
     // replaces, so a scene change does not drop what is on its way to the inputs.
     void takeOverFrom (const SimulatedRenderer& previous) noexcept;
 
-    int64_t getSamplePosition () const noexcept { return now; }
-    int getRoundTripSamples () const noexcept { return roundTrip; }
-
     // Ground truth. The response from an output to an input (round trip included) with
     // no noise and no calibrator; length samples.
     static std::vector<float> impulseResponse (const SimScene& scene, Kind kind, double sampleRate, int blockSize,

@@ -1,6 +1,7 @@
 #include "platform/SimulatedScene.h"
 
 #include <algorithm>
+#include <type_traits>
 
 int SimLatency::roundTripSamples (int blockSize) const
 {
@@ -81,18 +82,101 @@ int SimScene::speakerIndex (const juce::String& name) const
 
 namespace
 {
-template <typename T> void readNumber (const juce::var& obj, const char* key, T& value)
+// A JSON number or bool into a field of any arithmetic type, a JSON string into a string field;
+// anything else keeps the field.
+template <typename T> void readValue (const juce::var& obj, const char* key, T& value)
 {
     const auto& v = obj[key];
     if (v.isInt () || v.isInt64 () || v.isDouble () || v.isBool ())
         value = static_cast<T> ((double) v);
 }
 
-void readBool (const juce::var& obj, const char* key, bool& value)
+void readValue (const juce::var& obj, const char* key, juce::String& value)
 {
-    const auto& v = obj[key];
-    if (v.isBool () || v.isInt () || v.isInt64 () || v.isDouble ())
-        value = (bool) v;
+    if (obj[key].isString ())
+        value = obj[key].toString ();
+}
+
+template <typename T> juce::var toVar (const T& value)
+{
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>)
+        return (juce::int64) value; // juce::var has no unsigned constructor
+    else
+        return value;
+}
+
+// Each part's plain fields with their JSON keys: one list serves reading and writing.
+constexpr auto speakerFields = [] (auto& s, auto&& field)
+{
+    field ("name", s.name);
+    field ("delayMs", s.delayMs);
+    field ("gain", s.gain);
+    field ("inverted", s.inverted);
+    field ("highPassHz", s.highPassHz);
+    field ("lowPassHz", s.lowPassHz);
+    field ("a2", s.a2);
+    field ("a3", s.a3);
+    field ("clip", s.clip);
+};
+
+constexpr auto reflectionFields = [] (auto& r, auto&& field)
+{
+    field ("delayMs", r.delayMs);
+    field ("gain", r.gain);
+};
+
+constexpr auto cabinFields = [] (auto& c, auto&& field)
+{
+    field ("enabled", c.enabled);
+    field ("t60Ms", c.t60Ms);
+    field ("tailLevelDb", c.tailLevelDb);
+};
+
+constexpr auto noiseFields = [] (auto& n, auto&& field)
+{
+    field ("levelDb", n.levelDb);
+    field ("pink", n.pink);
+    field ("seed", n.seed);
+};
+
+constexpr auto calibratorFields = [] (auto& c, auto&& field)
+{
+    field ("enabled", c.enabled);
+    field ("frequencyHz", c.frequencyHz);
+    field ("levelDbfs", c.levelDbfs);
+};
+
+// The model ("thiele-small" or "resistor") is read and written on its own.
+constexpr auto jigFields = [] (auto& j, auto&& field)
+{
+    field ("reOhms", j.reOhms);
+    field ("leMilliHenry", j.leMilliHenry);
+    field ("fsHz", j.fsHz);
+    field ("qms", j.qms);
+    field ("qes", j.qes);
+    field ("resistorOhms", j.resistorOhms);
+    field ("referenceOhms", j.referenceOhms);
+};
+
+constexpr auto latencyFields = [] (auto& l, auto&& field)
+{
+    field ("roundTripBlocks", l.roundTripBlocks);
+    field ("roundTripExtraSamples", l.roundTripExtraSamples);
+    field ("reportedInputSamples", l.reportedInputSamples);
+    field ("reportedOutputSamples", l.reportedOutputSamples);
+};
+
+template <typename Part, typename Fields> void readFields (const juce::var& obj, Part& part, Fields fields)
+{
+    fields (part, [&obj] (const char* key, auto& value) { readValue (obj, key, value); });
+}
+
+template <typename Part, typename Fields> juce::var writeFields (const Part& part, Fields fields)
+{
+    juce::var obj (new juce::DynamicObject ());
+    fields (part, [d = obj.getDynamicObject ()] (const char* key, const auto& value)
+            { d->setProperty (key, toVar (value)); });
+    return obj;
 }
 
 bool readSpeaker (const juce::var& v, SimSpeaker& s, juce::String& error)
@@ -102,24 +186,14 @@ bool readSpeaker (const juce::var& v, SimSpeaker& s, juce::String& error)
         error = "a speaker is not an object";
         return false;
     }
-    if (v["name"].isString ())
-        s.name = v["name"].toString ();
-    readNumber (v, "delayMs", s.delayMs);
-    readNumber (v, "gain", s.gain);
-    readBool (v, "inverted", s.inverted);
-    readNumber (v, "highPassHz", s.highPassHz);
-    readNumber (v, "lowPassHz", s.lowPassHz);
-    readNumber (v, "a2", s.a2);
-    readNumber (v, "a3", s.a3);
-    readNumber (v, "clip", s.clip);
+    readFields (v, s, speakerFields);
     if (const auto* refl = v["reflections"].getArray ())
     {
         s.reflections.clear ();
         for (const auto& r : *refl)
         {
             SimReflection rr;
-            readNumber (r, "delayMs", rr.delayMs);
-            readNumber (r, "gain", rr.gain);
+            readFields (r, rr, reflectionFields);
             s.reflections.push_back (rr);
         }
     }
@@ -188,39 +262,15 @@ bool SimScene::fromJson (const juce::String& text, SimScene& scene, juce::String
             return false;
         }
 
-    const auto& cabin = root["cabin"];
-    readBool (cabin, "enabled", s.cabin.enabled);
-    readNumber (cabin, "t60Ms", s.cabin.t60Ms);
-    readNumber (cabin, "tailLevelDb", s.cabin.tailLevelDb);
-
-    const auto& noise = root["noise"];
-    readNumber (noise, "levelDb", s.noise.levelDb);
-    readBool (noise, "pink", s.noise.pink);
-    readNumber (noise, "seed", s.noise.seed);
-
-    readBool (root, "micMuted", s.micMuted);
-
-    const auto& cal = root["calibrator"];
-    readBool (cal, "enabled", s.calibrator.enabled);
-    readNumber (cal, "frequencyHz", s.calibrator.frequencyHz);
-    readNumber (cal, "levelDbfs", s.calibrator.levelDbfs);
-
+    readFields (root["cabin"], s.cabin, cabinFields);
+    readFields (root["noise"], s.noise, noiseFields);
+    readValue (root, "micMuted", s.micMuted);
+    readFields (root["calibrator"], s.calibrator, calibratorFields);
     const auto& jig = root["jig"];
     if (jig["model"].isString ())
         s.jig.thieleSmall = !jig["model"].toString ().equalsIgnoreCase ("resistor");
-    readNumber (jig, "reOhms", s.jig.reOhms);
-    readNumber (jig, "leMilliHenry", s.jig.leMilliHenry);
-    readNumber (jig, "fsHz", s.jig.fsHz);
-    readNumber (jig, "qms", s.jig.qms);
-    readNumber (jig, "qes", s.jig.qes);
-    readNumber (jig, "resistorOhms", s.jig.resistorOhms);
-    readNumber (jig, "referenceOhms", s.jig.referenceOhms);
-
-    const auto& lat = root["latency"];
-    readNumber (lat, "roundTripBlocks", s.latency.roundTripBlocks);
-    readNumber (lat, "roundTripExtraSamples", s.latency.roundTripExtraSamples);
-    readNumber (lat, "reportedInputSamples", s.latency.reportedInputSamples);
-    readNumber (lat, "reportedOutputSamples", s.latency.reportedOutputSamples);
+    readFields (jig, s.jig, jigFields);
+    readFields (root["latency"], s.latency, latencyFields);
 
     if (s.jig.reOhms <= 0 || s.jig.fsHz <= 0 || s.jig.qms <= 0 || s.jig.qes <= 0 || s.jig.referenceOhms <= 0 ||
         s.jig.resistorOhms < 0 || s.jig.leMilliHenry < 0)
@@ -249,76 +299,28 @@ bool SimScene::fromJsonFile (const juce::File& file, SimScene& scene, juce::Stri
 
 juce::var SimScene::toJson () const
 {
-    auto obj = [] { return juce::var (new juce::DynamicObject ()); };
-    juce::var root = obj ();
-    auto* r = root.getDynamicObject ();
-
     juce::Array<juce::var> speakerList;
     for (const auto& s : speakers)
     {
-        juce::var v = obj ();
-        auto* d = v.getDynamicObject ();
-        d->setProperty ("name", s.name);
-        d->setProperty ("delayMs", s.delayMs);
-        d->setProperty ("gain", s.gain);
-        d->setProperty ("inverted", s.inverted);
-        d->setProperty ("highPassHz", s.highPassHz);
-        d->setProperty ("lowPassHz", s.lowPassHz);
-        d->setProperty ("a2", s.a2);
-        d->setProperty ("a3", s.a3);
-        d->setProperty ("clip", s.clip);
+        auto v = writeFields (s, speakerFields);
         juce::Array<juce::var> refl;
         for (const auto& rr : s.reflections)
-        {
-            juce::var rv = obj ();
-            rv.getDynamicObject ()->setProperty ("delayMs", rr.delayMs);
-            rv.getDynamicObject ()->setProperty ("gain", rr.gain);
-            refl.add (rv);
-        }
-        d->setProperty ("reflections", refl);
+            refl.add (writeFields (rr, reflectionFields));
+        v.getDynamicObject ()->setProperty ("reflections", refl);
         speakerList.add (v);
     }
+
+    juce::var root (new juce::DynamicObject ());
+    auto* r = root.getDynamicObject ();
     r->setProperty ("speakers", speakerList);
     r->setProperty ("outputs", juce::Array<juce::var>{outputSpeaker[0], outputSpeaker[1]});
-
-    juce::var cabinV = obj ();
-    cabinV.getDynamicObject ()->setProperty ("enabled", cabin.enabled);
-    cabinV.getDynamicObject ()->setProperty ("t60Ms", cabin.t60Ms);
-    cabinV.getDynamicObject ()->setProperty ("tailLevelDb", cabin.tailLevelDb);
-    r->setProperty ("cabin", cabinV);
-
-    juce::var noiseV = obj ();
-    noiseV.getDynamicObject ()->setProperty ("levelDb", noise.levelDb);
-    noiseV.getDynamicObject ()->setProperty ("pink", noise.pink);
-    noiseV.getDynamicObject ()->setProperty ("seed", (juce::int64) noise.seed);
-    r->setProperty ("noise", noiseV);
-
+    r->setProperty ("cabin", writeFields (cabin, cabinFields));
+    r->setProperty ("noise", writeFields (noise, noiseFields));
     r->setProperty ("micMuted", micMuted);
-
-    juce::var calV = obj ();
-    calV.getDynamicObject ()->setProperty ("enabled", calibrator.enabled);
-    calV.getDynamicObject ()->setProperty ("frequencyHz", calibrator.frequencyHz);
-    calV.getDynamicObject ()->setProperty ("levelDbfs", calibrator.levelDbfs);
-    r->setProperty ("calibrator", calV);
-
-    juce::var jigV = obj ();
-    auto* j = jigV.getDynamicObject ();
-    j->setProperty ("model", jig.thieleSmall ? "thiele-small" : "resistor");
-    j->setProperty ("reOhms", jig.reOhms);
-    j->setProperty ("leMilliHenry", jig.leMilliHenry);
-    j->setProperty ("fsHz", jig.fsHz);
-    j->setProperty ("qms", jig.qms);
-    j->setProperty ("qes", jig.qes);
-    j->setProperty ("resistorOhms", jig.resistorOhms);
-    j->setProperty ("referenceOhms", jig.referenceOhms);
+    r->setProperty ("calibrator", writeFields (calibrator, calibratorFields));
+    auto jigV = writeFields (jig, jigFields);
+    jigV.getDynamicObject ()->setProperty ("model", jig.thieleSmall ? "thiele-small" : "resistor");
     r->setProperty ("jig", jigV);
-
-    juce::var latV = obj ();
-    auto* l = latV.getDynamicObject ();
-    l->setProperty ("roundTripBlocks", latency.roundTripBlocks);
-    l->setProperty ("roundTripExtraSamples", latency.roundTripExtraSamples);
-    l->setProperty ("reportedInputSamples", latency.reportedInputSamples);
-    l->setProperty ("reportedOutputSamples", latency.reportedOutputSamples);
-    r->setProperty ("latency", latV);
+    r->setProperty ("latency", writeFields (latency, latencyFields));
     return root;
 }
