@@ -48,9 +48,10 @@ void BM_SpectrumDisplayBinCurves (benchmark::State& state)
     chart.setSize (1176, 728);
     chart.peakHold = true;
     for (int i = 0; i < SpectrumDisplay::numCurves; ++i)
-        chart.setCurve (i, noisySpectrum (8193, 10u + (unsigned) i, 2.0f + (float) i), juce::Colour (colours[i]),
-                        "curve", i == 0);
-    chart.setCurve (0, noisySpectrum (8193, 99u, 2.0f), juce::Colour (colours[0]), "curve", true);
+        chart.setCurve (i, noisySpectrum (8193, 10u + (unsigned) i, 2.0f + (float) i, (float) state.range (1)),
+                        juce::Colour (colours[i]), "curve", i == 0);
+    chart.setCurve (0, noisySpectrum (8193, 99u, 2.0f, (float) state.range (1)), juce::Colour (colours[0]), "curve",
+                    true);
     renderChart (state, chart);
 }
 
@@ -65,14 +66,25 @@ void BM_SpectrumDisplayExplicitCurves (benchmark::State& state)
     for (int k = 0; k < n; ++k)
         freqs[(size_t) k] = (float) k * 24000.0f / (float) (n - 1);
     for (int i = 0; i < SpectrumDisplay::numCurves; ++i)
-        chart.setCurveXY (i, freqs, noisySpectrum (n, 20u + (unsigned) i, 1.5f + (float) i), juce::Colour (colours[i]),
-                          "curve", i == 0);
+        chart.setCurveXY (i, freqs, noisySpectrum (n, 20u + (unsigned) i, 1.5f + (float) i, (float) state.range (1)),
+                          juce::Colour (colours[i]), "curve", i == 0);
     renderChart (state, chart);
 }
 } // namespace
 
-BENCHMARK (BM_SpectrumDisplayBinCurves)->ArgName ("moving")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_SpectrumDisplayExplicitCurves)->ArgName ("moving")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+// noise_dB: the scatter of a raw measurement (1) or a smoothed curve (0).
+BENCHMARK (BM_SpectrumDisplayBinCurves)
+    ->ArgNames ({"moving", "noise_dB"})
+    ->Args ({0, 1})
+    ->Args ({1, 1})
+    ->Args ({0, 0})
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SpectrumDisplayExplicitCurves)
+    ->ArgNames ({"moving", "noise_dB"})
+    ->Args ({0, 1})
+    ->Args ({1, 1})
+    ->Args ({0, 0})
+    ->Unit (benchmark::kMillisecond);
 
 // The grid, labels and frame alone: what every repaint costs before any curve.
 static void BM_SpectrumDisplayEmpty (benchmark::State& state)
@@ -83,4 +95,4 @@ static void BM_SpectrumDisplayEmpty (benchmark::State& state)
     chart.setSize (1176, 728);
     renderChart (state, chart);
 }
-BENCHMARK (BM_SpectrumDisplayEmpty)->ArgName ("moving")->Arg (0)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SpectrumDisplayEmpty)->ArgNames ({"moving", "noise_dB"})->Args ({0, 0})->Unit (benchmark::kMillisecond);
