@@ -153,22 +153,23 @@ std::vector<BandDecayResult> computeBandDecays (const float* ir, int count, doub
         const double b0 = alpha / a0, b2 = -alpha / a0;
         const double a1 = -2.0 * std::cos (w0) / a0, a2 = (1.0 - alpha) / a0;
 
-        double x1a = 0, x2a = 0, y1a = 0, y2a = 0;
-        double x1b = 0, x2b = 0, y1b = 0, y2b = 0;
+        struct State
+        {
+            double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        } sections[2];
         for (int i = 0; i < count; ++i)
         {
-            const double x = ir[i];
-            const double ya = b0 * x + b2 * x2a - a1 * y1a - a2 * y2a;
-            x2a = x1a;
-            x1a = x;
-            y2a = y1a;
-            y1a = ya;
-            const double yb = b0 * ya + b2 * x2b - a1 * y1b - a2 * y2b;
-            x2b = x1b;
-            x1b = ya;
-            y2b = y1b;
-            y1b = yb;
-            filtered[(size_t) i] = (float) yb;
+            double x = ir[i];
+            for (auto& st : sections)
+            {
+                const double y = b0 * x + b2 * st.x2 - a1 * st.y1 - a2 * st.y2;
+                st.x2 = st.x1;
+                st.x1 = x;
+                st.y2 = st.y1;
+                st.y1 = y;
+                x = y;
+            }
+            filtered[(size_t) i] = (float) x;
         }
 
         const auto curve = schroederDecayDb (filtered.data (), count);

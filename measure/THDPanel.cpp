@@ -168,25 +168,19 @@ void THDPanel::audioDeviceIOCallbackWithContext (const float* const* inputChanne
     if (input == nullptr)
         return;
 
-    std::lock_guard<std::mutex> lock (captureLock);
-    const int size = (int) captureRing.size();
-    if (size == 0)
-        return;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        captureRing[(size_t) writePos] = input[i];
-        if (++writePos >= size)
-            writePos = 0;
-    }
-    captured = std::min (captured + numSamples, size);
+    // Should the timer fall two seconds behind, the newest samples are the ones dropped.
+    captureFifo.write (numSamples).forEach ([this, &input] (int index) { captureBuffer[(size_t) index] = *input++; });
 }
 
 void THDPanel::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
     const double rate = device != nullptr ? device->getCurrentSampleRate() : 48000.0;
     sampleRate.store (rate);
+    const int size = std::max (1, (int) (2.0 * rate));
     std::lock_guard<std::mutex> lock (captureLock);
-    captureRing.assign ((size_t) std::max (1, (int) (2.0 * rate)), 0.0f);
+    captureBuffer.assign ((size_t) size + 1, 0.0f); // a full fifo leaves one slot empty
+    captureFifo.setTotalSize (size + 1);
+    history.assign ((size_t) size, 0.0f);
     writePos = 0;
     captured = 0;
 }
@@ -198,7 +192,16 @@ void THDPanel::timerCallback()
     std::vector<float> block;
     {
         std::lock_guard<std::mutex> lock (captureLock);
-        const int size = (int) captureRing.size();
+        const int size = (int) history.size ();
+        const auto fresh = captureFifo.read (captureFifo.getNumReady ());
+        fresh.forEach (
+            [this, size] (int index)
+            {
+                history[(size_t) writePos] = captureBuffer[(size_t) index];
+                if (++writePos >= size)
+                    writePos = 0;
+            });
+        captured = std::min (captured + fresh.blockSize1 + fresh.blockSize2, size);
         if (n <= 0 || captured < n || size < n)
             return;
         block.resize ((size_t) n);
@@ -207,7 +210,7 @@ void THDPanel::timerCallback()
             pos += size;
         for (int i = 0; i < n; ++i)
         {
-            block[(size_t) i] = captureRing[(size_t) pos];
+            block[(size_t) i] = history[(size_t) pos];
             if (++pos >= size)
                 pos = 0;
         }

@@ -62,10 +62,14 @@ private:
     float phase1 = 0.0f, phase2 = 0.0f;
     // Written when the device starts (device thread), read by the timer.
     std::atomic<double> sampleRate {48000.0};
-    std::vector<float> captureRing;
+    // The microphone, audio thread to timer without a lock; both sized when the device starts.
+    juce::AbstractFifo captureFifo{1};
+    std::vector<float> captureBuffer;
+    // The timer's copy of the newest two seconds.
+    std::vector<float> history;
     int writePos = 0;
     int captured = 0;
-    std::mutex captureLock;
+    std::mutex captureLock; // device start against the timer; never taken on the audio thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (THDPanel)
 };
