@@ -12,6 +12,11 @@ void THDBarDisplay::setResults (const std::vector<Bar>& newBars, float newTotalP
     repaint();
 }
 
+juce::String THDBarDisplay::promptText() const
+{
+    return "Press Start to measure " + juce::String (title == "IMD" ? "intermodulation products" : "harmonics");
+}
+
 juce::Colour THDBarDisplay::barColour (int index)
 {
     static constexpr juce::uint32 colours[] = {0xff4fc3f7, 0xfff59e0b, 0xffa78bfa, 0xff6bcb77, 0xfff87171,
@@ -29,8 +34,7 @@ void THDBarDisplay::paint (juce::Graphics& g)
     {
         g.setColour (juce::Colour (0xff6e6e76));
         g.setFont (juce::Font());
-        g.drawText ("Press Start to measure " + juce::String (title == "IMD" ? "intermodulation products" : "harmonics"),
-                    getLocalBounds(), juce::Justification::centred);
+        g.drawText (promptText(), getLocalBounds(), juce::Justification::centred);
         return;
     }
 

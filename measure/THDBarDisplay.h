@@ -22,6 +22,9 @@ public:
     const juce::String& getTitle() const noexcept { return title; }
     const juce::String& getPrefix() const noexcept { return prefix; }
 
+    // What the display says while it has no bars.
+    juce::String promptText() const;
+
     static juce::Colour barColour (int index);
 
 private:

@@ -119,5 +119,6 @@ void WaterfallPanel::resized()
     const int s = (int) (0.34 * (c - r - 4));
     spectrum->setBounds (6, 48, a, std::max (0, r));
     phaseStrip->setBounds (6, 52 + r, a, std::max (0, s));
-    waterfall->setBounds (6, 56 + r + s, a, std::max (0, h - (56 + r + s)));
+    // The waterfall takes what is left of c, keeping the 6 px margin at the bottom.
+    waterfall->setBounds (6, 56 + r + s, a, std::max (0, c - r - s - 8));
 }

@@ -121,6 +121,65 @@ TEST (THDPanel, AnalysesHalfSecondOfLoopedNonlinearity)
     EXPECT_TRUE (panel.resultLabel.getText().startsWith ("IMD(SMPTE) = 2.2")) << panel.resultLabel.getText();
 }
 
+TEST (THDPanel, SilenceShowsZeroAndThePrompt)
+{
+    AudioEngine engine;
+    THDPanel panel (engine);
+    panel.audioDeviceAboutToStart (nullptr);
+    EXPECT_EQ (panel.barDisplay->promptText(), "Press Start to measure harmonics");
+
+    // Nothing comes back from the outputs: no reference tone, 0 % and no bars.
+    Loop loop (panel);
+    loop.a = 0.0f;
+    std::vector<float> silent (480, 0.0f), out0 (480), out1 (480);
+    for (int b = 0; b < 60; ++b)
+    {
+        const float* inputs[] = {silent.data()};
+        float* outputs[] = {out0.data(), out1.data()};
+        panel.audioDeviceIOCallbackWithContext (inputs, 1, outputs, 2, 480, {});
+    }
+    panel.timerCallback();
+    EXPECT_TRUE (panel.barDisplay->getBars().empty());
+    EXPECT_EQ (panel.resultLabel.getText(), "THD = 0.000%  |  -240.0 dB");
+
+    panel.modeBox.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (panel.barDisplay->promptText(), "Press Start to measure intermodulation products");
+    panel.timerCallback();
+    EXPECT_EQ (panel.resultLabel.getText(), "IMD(SMPTE) = 0.000%  |  -240.0 dB");
+}
+
+TEST (THDPanel, RecordsTheChosenMicrophoneInput)
+{
+    // Two inputs: the loop returns on input 2 only, input 1 stays silent.
+    struct Case
+    {
+        int micChannel;
+        bool hearsTone;
+    };
+    for (auto c : {Case {1, true}, Case {7, true}, Case {0, false}, Case {-3, false}})
+    {
+        AudioEngine engine;
+        engine.micInputChannel = c.micChannel;
+        THDPanel panel (engine);
+        panel.audioDeviceAboutToStart (nullptr);
+        std::vector<float> silent (480, 0.0f), looped (480, 0.0f), out0 (480), out1 (480);
+        for (int b = 0; b < 60; ++b)
+        {
+            const float* inputs[] = {silent.data(), looped.data()};
+            float* outputs[] = {out0.data(), out1.data()};
+            panel.audioDeviceIOCallbackWithContext (inputs, 2, outputs, 2, 480, {});
+            for (size_t i = 0; i < looped.size(); ++i)
+                looped[i] = out0[i] + 0.08f * out0[i] * out0[i];
+        }
+        panel.timerCallback();
+        EXPECT_EQ (panel.barDisplay->getBars().size(), c.hearsTone ? 9u : 0u) << c.micChannel;
+        if (c.hearsTone)
+        {
+            EXPECT_NEAR (panel.barDisplay->getTotalPercent(), 1.0f, 0.05f) << c.micChannel;
+        }
+    }
+}
+
 TEST (THDPanel, FrequencyLabelsFollowSliders)
 {
     AudioEngine engine;
@@ -206,6 +265,44 @@ TEST_F (THDOnSimulatedCar, ThdAndSmpteImdOfASquareLawDriver)
     EXPECT_EQ (panel.startButton.getButtonText(), "Start");
     EXPECT_FALSE (panel.startButton.getToggleState());
     EXPECT_EQ (panel.barDisplay->getBars().size(), 4u);
+}
+
+TEST_F (THDOnSimulatedCar, LevelTablePlaysItsPeaksThroughTheCar)
+{
+    // A linear path of gain 1: the microphone hears the peak that the page plays.
+    SimulatedAudio::get().modifyScene ([] (SimScene& s) { s.speakers.back().a2 = 0.0f; });
+    struct Probe : juce::AudioIODeviceCallback
+    {
+        std::atomic<float> peak {0.0f};
+        void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const* out, int numOut,
+                                               int n, const juce::AudioIODeviceCallbackContext&) override
+        {
+            for (int c = 0; c < numOut; ++c)
+                juce::FloatVectorOperations::clear (out[c], n);
+            float p = peak.load();
+            if (numIn > 0)
+                for (int i = 0; i < n; ++i)
+                    p = std::max (p, std::abs (in[0][i]));
+            peak = p;
+        }
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+    } probe;
+    engine.deviceManager.addAudioCallback (&probe);
+
+    THDPanel panel (engine);
+    panel.startButton.triggerClick();
+    widgetimg::pump();
+    for (auto [id, peak] : {std::pair {1, 0.5f}, {2, 0.25f}, {3, 0.125f}, {4, 0.063f}})
+    {
+        panel.levelBox.setSelectedId (id, juce::sendNotificationSync);
+        SimulatedAudio::get().step (10); // the previous level leaves the path
+        probe.peak = 0.0f;
+        SimulatedAudio::get().step (20);
+        EXPECT_NEAR (probe.peak.load(), peak, peak * 0.01f) << id;
+    }
+    panel.stopActivity();
+    engine.deviceManager.removeAudioCallback (&probe);
 }
 
 TEST_F (THDOnSimulatedCar, LeavingThePageStopsTheTone)

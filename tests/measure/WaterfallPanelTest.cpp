@@ -103,7 +103,9 @@ TEST (WaterfallPanel, LayoutAtPageSize)
     // c = 674: spectrum 229 high, strip 0.34 × 441 = 149, waterfall the rest.
     EXPECT_EQ (page.spectrum->getBounds(), juce::Rectangle<int> (6, 48, 1164, 229));
     EXPECT_EQ (page.phaseStrip->getBounds(), juce::Rectangle<int> (6, 281, 1164, 149));
-    EXPECT_EQ (page.waterfall->getBounds(), juce::Rectangle<int> (6, 434, 1164, 728 - 434));
+    // The rest of c: 674 - 229 - 149 - 8 = 288, ending 6 px above the page's bottom.
+    EXPECT_EQ (page.waterfall->getBounds(), juce::Rectangle<int> (6, 434, 1164, 288));
+    EXPECT_EQ (page.waterfall->getBottom(), 728 - 6);
 
     page.setSize (300, 10); // tiny: nothing negative
     for (auto* c : page.getChildren())
