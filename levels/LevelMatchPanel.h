@@ -19,9 +19,16 @@ public:
 
     void stopActivity() override { ++stopActivityCalls; }
 
-    void setActiveChannels (const std::set<juce::String>& ids) { activeChannels = ids; }
+    void setActiveChannels (const std::set<juce::String>& ids)
+    {
+        activeChannels = ids;
+        if (activeChannelsSpy)
+            activeChannelsSpy();
+    }
 
     std::set<juce::String> activeChannels;
+    // Test spy: called once the set is stored, so the order in which pages receive it can be checked.
+    std::function<void()> activeChannelsSpy;
 
 private:
     AudioEngine& engine;

@@ -22,7 +22,12 @@ public:
     void stopActivity() override { ++stopActivityCalls; }
 
     void applyRecommendedEQ (const std::vector<std::pair<float, float>>& bands) { lastRecommended = bands; }
-    void setActiveChannels (const std::set<juce::String>& ids) { activeChannels = ids; }
+    void setActiveChannels (const std::set<juce::String>& ids)
+    {
+        activeChannels = ids;
+        if (activeChannelsSpy)
+            activeChannelsSpy();
+    }
     void setTargetCurve (const std::vector<float>& freqsHz, const std::vector<float>& dB)
     {
         targetFreqs = freqsHz;
@@ -36,6 +41,8 @@ public:
 
     std::vector<std::pair<float, float>> lastRecommended;
     std::set<juce::String> activeChannels;
+    // Test spy: called once the set is stored, so the order in which pages receive it can be checked.
+    std::function<void()> activeChannelsSpy;
     std::vector<float> targetFreqs, targetDb, xoverFreqs, xoverDb;
 
 private:

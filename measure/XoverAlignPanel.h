@@ -17,6 +17,11 @@ public:
 
     void stopActivity() override { ++stopActivityCalls; }
 
+    // The page pulls the stored measurements each time it is shown.
+    void visibilityChanged() override;
+    // Names how many measured channels the page holds, below the stand-in's title.
+    void paint (juce::Graphics& g) override;
+
     struct Measured
     {
         juce::String id;
@@ -37,4 +42,6 @@ public:
     }
 
     std::vector<Measured> measured;
+    // How many channels the last picture of the page showed.
+    int paintedChannels = -1;
 };

@@ -37,7 +37,12 @@ public:
     std::function<void (const std::vector<std::pair<float, float>>& bands)> onSendToLiveEQ;
 
     // Rebuilds the channel selection from the copy of the active-channel set.
-    void rebuildChannels() { ++rebuildCount; }
+    void rebuildChannels()
+    {
+        ++rebuildCount;
+        if (rebuildSpy)
+            rebuildSpy();
+    }
     // Recomputes score, curves and guidance from the stored data.
     void updateAnalysis() {}
 
@@ -45,6 +50,8 @@ public:
     std::set<juce::String> activeChannels;
     std::vector<float> targetFreqs, targetDb;
     int rebuildCount = 0;
+    // Test spy: called by every rebuild, after the count went up.
+    std::function<void()> rebuildSpy;
 
 private:
     AudioEngine& engine;

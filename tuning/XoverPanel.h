@@ -36,7 +36,12 @@ public:
 
     void stopActivity() override { ++stopActivityCalls; }
 
-    void setActiveChannels (const std::set<juce::String>& ids) { activeChannels = ids; }
+    void setActiveChannels (const std::set<juce::String>& ids)
+    {
+        activeChannels = ids;
+        if (activeChannelsSpy)
+            activeChannelsSpy();
+    }
 
     std::function<void (const std::vector<float>& freqsHz, const std::vector<float>& dB)> onResponseChanged;
 
@@ -56,6 +61,8 @@ public:
     }
 
     std::set<juce::String> activeChannels;
+    // Test spy: called once the set is stored, so the order in which pages receive it can be checked.
+    std::function<void()> activeChannelsSpy;
     std::map<juce::String, XoverSettings> settings;
 
 private:

@@ -114,3 +114,33 @@ TEST (WaterfallPanel, LayoutAtPageSize)
         EXPECT_GE (c->getHeight(), 0);
     }
 }
+
+TEST (WaterfallPanel, PhaseModeWithoutMeasurementClearsTheStrip)
+{
+    AudioEngine engine;
+    WaterfallPanel page (engine);
+    page.phaseModeBox.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_TRUE (page.phaseStrip->phaseDeg.empty());
+    EXPECT_TRUE (page.infoLabel.getText().isEmpty());
+}
+
+TEST (WaterfallPanel, MeasurementWithoutMagnitude)
+{
+    // No spectrum curve, the measured phase in the strip, the waterfall still computed.
+    AudioEngine engine;
+    WaterfallPanel page (engine);
+    page.phaseModeBox.setSelectedId (2, juce::sendNotificationSync);
+    const auto m = measurement();
+    page.setImpulseResponse (m.ir, 48000.0, {}, m.phaseDeg);
+    EXPECT_TRUE (page.spectrum->getCurve (0).values.empty());
+    EXPECT_EQ (page.phaseStrip->phaseDeg, m.phaseDeg);
+    EXPECT_EQ (page.waterfall->slices.size(), 50u);
+
+    // With a magnitude the response becomes curve 0.
+    page.setImpulseResponse (m.ir, 48000.0, m.magDb, m.phaseDeg);
+    EXPECT_EQ (page.spectrum->getCurve (0).values, m.magDb);
+    EXPECT_EQ (page.spectrum->getCurve (0).colour, juce::Colour (0xff64d2ff));
+    EXPECT_EQ (page.spectrum->getCurve (0).name, "Freq Response");
+    EXPECT_FALSE (page.spectrum->getCurve (0).fill);
+    EXPECT_FALSE (page.spectrum->getCurve (0).drawAsLine);
+}

@@ -101,6 +101,69 @@ TEST_F (WiringTest, ActiveChannelsReachTheirPages)
     EXPECT_TRUE (mc->channelTargetPanel->activeChannels.empty());
 }
 
+TEST_F (WiringTest, ActiveChannelsReachTheirPagesInOrder)
+{
+    // At each delivery, note which of the five pages already hold the new set:
+    // crossover, level match, time alignment, live EQ, channel target.
+    std::vector<std::pair<juce::String, juce::String>> log;
+    std::set<juce::String> expected;
+    const auto holds = [&]
+    {
+        juce::String s;
+        s << (mc->xoverPanel->activeChannels == expected ? "X" : "-")
+          << (mc->levelMatchPanel->activeChannels == expected ? "L" : "-")
+          << (mc->sweepPanel->activeChannels == expected ? "S" : "-")
+          << (mc->liveEQPanel->activeChannels == expected ? "E" : "-")
+          << (mc->channelTargetPanel->activeChannels == expected ? "C" : "-");
+        return s;
+    };
+    mc->xoverPanel->activeChannelsSpy = [&] { log.emplace_back ("xover", holds()); };
+    mc->levelMatchPanel->activeChannelsSpy = [&] { log.emplace_back ("levelmatch", holds()); };
+    mc->liveEQPanel->activeChannelsSpy = [&] { log.emplace_back ("liveeq", holds()); };
+    mc->channelTargetPanel->rebuildSpy = [&] { log.emplace_back ("rebuild", holds()); };
+
+    expected = {"fl_tw", "fr_tw"};
+    mc->channelsPanel->onActiveChannelsChanged (expected);
+    // The time-alignment page is a real page: it gets the set after the level match and before the live EQ.
+    const std::vector<std::pair<juce::String, juce::String>> order {
+        {"xover", "X----"}, {"levelmatch", "XL---"}, {"liveeq", "XLSE-"}, {"rebuild", "XLSEC"}};
+    EXPECT_EQ (log, order);
+}
+
+TEST_F (WiringTest, PagesAreAddedHiddenInCreationOrder)
+{
+    const std::vector<juce::Component*> pages {
+        mc->liveEQPanel.get(),       mc->rtaPanel.get(),           mc->oscilloscopePanel.get(),
+        mc->sweepPanel.get(),        mc->levelMatchPanel.get(),    mc->devicePanel.get(),
+        mc->referenceLevelPanel.get(), mc->sessionPanel.get(),     mc->waterfallPanel.get(),
+        mc->thdPanel.get(),          mc->impedancePanel.get(),     mc->distortionPanel.get(),
+        mc->targetPanel.get(),       mc->xoverPanel.get(),         mc->splPanel.get(),
+        mc->delayCalcPanel.get(),    mc->eqRecommendPanel.get(),   mc->channelTargetPanel.get(),
+        mc->pinkNoisePanel.get(),    mc->lrLevelPanel.get(),       mc->channelsPanel.get(),
+        mc->soundMeterPanel.get(),   mc->acousticsPanel.get(),     mc->xoverAlignPanel.get(),
+        mc->manualPanel.get()};
+    std::vector<juce::Component*> expected {mc->sidebar.get(), mc->tabBar.get(), &mc->titleLabel,
+                                            &mc->subtitleLabel, &mc->statusLabel, &mc->helpButton};
+    expected.insert (expected.end(), pages.begin(), pages.end());
+    expected.push_back (mc->helpOverlay.get());
+
+    // The help overlay is brought to the front on every page change, so it stays last.
+    std::vector<juce::Component*> children (mc->getChildren().begin(), mc->getChildren().end());
+    EXPECT_EQ (children, expected);
+    for (auto* page : pages)
+        EXPECT_EQ (page->isVisible(), page == mc->devicePanel.get());
+    EXPECT_FALSE (mc->helpOverlay->isVisible());
+}
+
+TEST_F (WiringTest, CrossoverAlignPagePullsWhenShown)
+{
+    mc->sweepPanel->setSweepResults ({channel ("fl_tw", 65, 1.0f), channel ("fl_wf", 65, 2.0f)});
+    EXPECT_TRUE (mc->xoverAlignPanel->measured.empty());
+    mc->showPanel ("xoveralign");
+    ASSERT_EQ (mc->xoverAlignPanel->measured.size(), 2u);
+    EXPECT_EQ (mc->xoverAlignPanel->measured[1].id, "fl_wf");
+}
+
 TEST_F (WiringTest, CalibrationOffsetArrivesAsTheOffsetOnEveryPage)
 {
     ASSERT_TRUE (mc->referenceLevelPanel->onCalibrationChanged);
@@ -334,6 +397,7 @@ TEST_F (WiringTest, ReportSnapshotsListThePagesWithResults)
                                       channel ("fr_tw", 65, 3.0f)});
     shots = mc->sessionPanel->getReportSnapshots();
     EXPECT_EQ (mc->xoverAlignPanel->measured.size(), 3u);
+    EXPECT_EQ (mc->xoverAlignPanel->paintedChannels, 3); // refreshed before, not after, its picture
     EXPECT_FALSE (mc->xoverAlignPanel->isVisible());
     EXPECT_EQ (mc->currentPanelId, "device");
 }
