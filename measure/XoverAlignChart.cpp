@@ -88,8 +88,10 @@ void XoverAlignChart::paint (juce::Graphics& g)
         g.setColour (juce::Colour (0x14ffffff));
         g.fillRect (x, (float) plot.getY(), 1.0f, (float) plot.getHeight());
         g.setColour (muted);
-        g.drawText (f >= 1000 ? juce::String (f / 1000) + "k" : juce::String (f), (int) x - 16, plot.getBottom() + 2,
-                    32, 12, juce::Justification::centred);
+        // Kept inside the chart so the last label is not cut at its right edge.
+        const int labelX = juce::jlimit (0, std::max (0, getWidth() - 32), (int) x - 16);
+        g.drawText (f >= 1000 ? juce::String (f / 1000) + "k" : juce::String (f), labelX, plot.getBottom() + 2, 32, 12,
+                    juce::Justification::centred);
     }
     const float span = maxDb - minDb;
     const float step = span > 60.0f ? 20.0f : span > 24.0f ? 10.0f : span > 12.0f ? 5.0f : 2.0f;
