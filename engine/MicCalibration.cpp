@@ -267,6 +267,11 @@ void MicCalibration::clear ()
 float MicCalibration::correctionAt (float hz) const
 {
     std::lock_guard<std::mutex> lock (mutex);
+    return interpolate (hz);
+}
+
+float MicCalibration::interpolate (float hz) const
+{
     const size_t n = freqsHz.size ();
     if (n < 2)
         return 0.0f;
@@ -286,12 +291,14 @@ void MicCalibration::applyToSpectrum (std::vector<float>& spectrumDb, double sam
 {
     if (spectrumDb.size () < 2 || sampleRate <= 0.0)
         return;
-    if (!isLoaded ())
+    // One lock for the whole spectrum, so every bin sees the same calibration.
+    std::lock_guard<std::mutex> lock (mutex);
+    if (freqsHz.size () < 2)
         return;
     const size_t n = spectrumDb.size ();
     const double d = (sampleRate / 2.0) / (double) std::max<size_t> (n - 1, 1);
     for (size_t i = 1; i < n; ++i)
-        spectrumDb[i] += correctionAt ((float) ((double) i * d));
+        spectrumDb[i] += interpolate ((float) ((double) i * d));
     spectrumDb[0] = spectrumDb[1];
 }
 

@@ -54,6 +54,8 @@ public:
 
 private:
     ReferenceLevels& getSettings () const;
+    // correctionAt with the mutex already held.
+    float interpolate (float hz) const;
 
     mutable std::mutex mutex;
     std::vector<float> freqsHz;

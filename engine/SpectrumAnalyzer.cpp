@@ -28,8 +28,7 @@ int orderOf (int size)
 
 SpectrumAnalyzer::SpectrumAnalyzer (int requestedSize)
     : size (roundUpToPowerOfTwo (requestedSize)), ring (1, size), window ((size_t) size),
-      fft (std::make_unique<juce::dsp::FFT> (orderOf (size))), fftData ((size_t) size * 2, 0.0f),
-      windowed ((size_t) size, 0.0f)
+      fft (std::make_unique<juce::dsp::FFT> (orderOf (size))), fftData ((size_t) size * 2, 0.0f)
 {
     ring.clear ();
 
@@ -72,21 +71,20 @@ void SpectrumAnalyzer::pushSamples (const float* data, int n) noexcept
 
     if (filled == size)
     {
-        // Oldest sample first.
+        // Oldest sample first, windowed straight into the transform's buffer.
         const int tail = size - writeIndex;
         for (int j = 0; j < tail; ++j)
-            windowed[(size_t) j] = dest[writeIndex + j] * window[(size_t) j];
+            fftData[(size_t) j] = dest[writeIndex + j] * window[(size_t) j];
         for (int j = tail; j < size; ++j)
-            windowed[(size_t) j] = dest[j - tail] * window[(size_t) j];
-        computeSpectrum (windowed.data ());
+            fftData[(size_t) j] = dest[j - tail] * window[(size_t) j];
+        computeSpectrum ();
     }
 
     writing.store (false, std::memory_order_release);
 }
 
-void SpectrumAnalyzer::computeSpectrum (const float* frame) noexcept
+void SpectrumAnalyzer::computeSpectrum () noexcept
 {
-    std::copy (frame, frame + size, fftData.begin ());
     std::fill (fftData.begin () + size, fftData.end (), 0.0f);
     fft->performRealOnlyForwardTransform (fftData.data ());
 

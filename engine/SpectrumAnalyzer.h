@@ -51,7 +51,8 @@ private:
         std::atomic<uint32_t> sequence{0};
     };
 
-    void computeSpectrum (const float* frame) noexcept;
+    // Transforms the windowed frame in fftData[0..size) and publishes its spectrum.
+    void computeSpectrum () noexcept;
     void beginWrite (Slot& slot) noexcept;
     void endWrite (Slot& slot) noexcept;
 
@@ -63,7 +64,6 @@ private:
     float windowGain = 1.0f;
     std::unique_ptr<juce::dsp::FFT> fft;
     std::vector<float> fftData;
-    std::vector<float> windowed;
     Slot slots[2]; // spectrumA, spectrumB
     std::atomic<bool> ready{false};
     std::atomic<bool> front{false};   // false: slot A is published; true: slot B
