@@ -103,12 +103,7 @@ bool detectBandFromResponse (const std::vector<float>& spectrumDb, double sample
     for (int i = 0; i < points; ++i)
     {
         freq[i] = 20.0f * std::pow (1000.0f, (float) i / (float) (points - 1));
-        const int lo = clampedBin (freq[i] * std::pow (2.0, -1.0 / 12.0) / binHz, n);
-        const int hi = clampedBin (freq[i] * std::pow (2.0, 1.0 / 12.0) / binHz, n);
-        double sum = 0.0;
-        for (int k = lo; k <= hi; ++k)
-            sum += std::pow (10.0, 0.1 * spectrumDb[(size_t) k]);
-        level[i] = 10.0 * std::log10 (sum / std::max (1, hi - lo + 1) + 1e-20);
+        level[i] = bandPowerMeanDb (spectrumDb, binHz, freq[i], 1.0f / 6.0f);
     }
 
     const double q = std::log2 (1000.0) / (points - 1);
