@@ -232,6 +232,30 @@ protected:
 
     AudioEngine engine;
 };
+
+// Listens to the microphone beside the page and plays silence: the peak of the last block,
+// or (holding) the largest since the peak was last cleared.
+struct MicPeakProbe : juce::AudioIODeviceCallback
+{
+    explicit MicPeakProbe (bool holdPeak) : hold (holdPeak) {}
+
+    const bool hold;
+    std::atomic<float> peak{0.0f};
+
+    void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const* out, int numOut, int n,
+                                           const juce::AudioIODeviceCallbackContext&) override
+    {
+        for (int c = 0; c < numOut; ++c)
+            juce::FloatVectorOperations::clear (out[c], n);
+        float p = hold ? peak.load () : 0.0f;
+        if (numIn > 0)
+            for (int i = 0; i < n; ++i)
+                p = std::max (p, std::abs (in[0][i]));
+        peak = p;
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped () override {}
+};
 } // namespace
 
 TEST_F (THDOnSimulatedCar, ThdAndSmpteImdOfASquareLawDriver)
@@ -271,23 +295,7 @@ TEST_F (THDOnSimulatedCar, LevelTablePlaysItsPeaksThroughTheCar)
 {
     // A linear path of gain 1: the microphone hears the peak that the page plays.
     SimulatedAudio::get().modifyScene ([] (SimScene& s) { s.speakers.back().a2 = 0.0f; });
-    struct Probe : juce::AudioIODeviceCallback
-    {
-        std::atomic<float> peak {0.0f};
-        void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const* out, int numOut,
-                                               int n, const juce::AudioIODeviceCallbackContext&) override
-        {
-            for (int c = 0; c < numOut; ++c)
-                juce::FloatVectorOperations::clear (out[c], n);
-            float p = peak.load();
-            if (numIn > 0)
-                for (int i = 0; i < n; ++i)
-                    p = std::max (p, std::abs (in[0][i]));
-            peak = p;
-        }
-        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
-        void audioDeviceStopped() override {}
-    } probe;
+    MicPeakProbe probe (true);
     engine.deviceManager.addAudioCallback (&probe);
 
     THDPanel panel (engine);
@@ -307,24 +315,7 @@ TEST_F (THDOnSimulatedCar, LevelTablePlaysItsPeaksThroughTheCar)
 
 TEST_F (THDOnSimulatedCar, LeavingThePageStopsTheTone)
 {
-    // Listens to the microphone beside the page.
-    struct Probe : juce::AudioIODeviceCallback
-    {
-        std::atomic<float> peak {0.0f};
-        void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const* out, int numOut,
-                                               int n, const juce::AudioIODeviceCallbackContext&) override
-        {
-            for (int c = 0; c < numOut; ++c)
-                juce::FloatVectorOperations::clear (out[c], n);
-            float p = 0.0f;
-            if (numIn > 0)
-                for (int i = 0; i < n; ++i)
-                    p = std::max (p, std::abs (in[0][i]));
-            peak = p;
-        }
-        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
-        void audioDeviceStopped() override {}
-    } probe;
+    MicPeakProbe probe (false);
     engine.deviceManager.addAudioCallback (&probe);
 
     THDPanel panel (engine);
