@@ -47,7 +47,7 @@ BENCHMARK (BM_SmoothSixthOctave262145)->Unit (benchmark::kMillisecond);
 // makes them, 2: a raw response with a rough top octave, the worst case for stroking).
 static void BM_SweepChartFrequencyRepaint (benchmark::State& state)
 {
-    static juce::ScopedJuceInitialiser_GUI gui;
+    juce::ScopedJuceInitialiser_GUI gui;
     const bool reduce = state.range (0) != 0;
     const double noiseDb = (double) state.range (1);
     SweepChart chart;

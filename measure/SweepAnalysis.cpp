@@ -23,8 +23,9 @@ int log2Of (int powerOfTwo)
 float chooseLatencyMs (const LoopbackCalibration& loopback, double sampleRate, const juce::String& currentDeviceName,
                        int inputLatencySamples, int outputLatencySamples)
 {
-    if (loopback.valid && std::abs (loopback.sampleRate - sampleRate) < 0.5 && currentDeviceName == loopback.deviceName)
-        return loopback.latencyMs;
+    if (loopback.loopbackValid && std::abs (loopback.loopbackSampleRate - sampleRate) < 0.5 &&
+        currentDeviceName == loopback.loopbackDeviceName)
+        return loopback.loopbackLatencyMs;
     if (!(sampleRate > 0.0))
         return 0.0f;
     return (float) ((double) (inputLatencySamples + outputLatencySamples) * 1000.0 / sampleRate);

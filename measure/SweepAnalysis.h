@@ -27,12 +27,13 @@ struct SweepResult
 };
 
 // The loopback calibration: the round trip of the interface itself, measured with output cabled to input.
+// Kept in memory only: lost when the application ends.
 struct LoopbackCalibration
 {
-    bool valid = false;
-    float latencyMs = 0.0f;
-    double sampleRate = 0.0;
-    juce::String deviceName;
+    bool loopbackValid = false;
+    float loopbackLatencyMs = 0.0f;
+    double loopbackSampleRate = 0.0;
+    juce::String loopbackDeviceName;
 };
 
 // The latency to subtract from a raw arrival: the loopback calibration when it was made on this device at

@@ -299,6 +299,15 @@ void SweepChart::resized ()
     zoom.layout (plotArea ());
 }
 
+juce::Rectangle<float> SweepChart::xLabelBox (float x, float plotBottom, float textWidth) const
+{
+    // Centred under its grid line, but a label at the plot's right edge (20K, the last tick) would run
+    // past the 4 px margin and lose its last glyph: it moves left just enough to stay whole.
+    const juce::Rectangle<float> box (x - 14.0f, plotBottom + 2.0f, 28.0f, 14.0f);
+    const float overhang = x + textWidth / 2.0f + 1.0f - (float) getWidth ();
+    return overhang > 0.0f ? box.translated (-overhang, 0.0f) : box;
+}
+
 void SweepChart::paint (juce::Graphics& g)
 {
     const auto plot = plotArea ();
@@ -323,7 +332,7 @@ void SweepChart::paint (juce::Graphics& g)
             g.fillRect (juce::Rectangle<float> (x, 4.0f, 1.0f, (float) bottom - 4.0f));
             const juce::String text = f < 1000.0f ? juce::String ((int) f) : juce::String ((int) f / 1000) + "K";
             g.setColour (labelColour);
-            g.drawText (text, juce::Rectangle<float> (x - 14.0f, (float) bottom + 2.0f, 28.0f, 14.0f),
+            g.drawText (text, xLabelBox (x, (float) bottom, g.getCurrentFont ().getStringWidthFloat (text)),
                         juce::Justification::centred, false);
         }
     }
@@ -341,7 +350,8 @@ void SweepChart::paint (juce::Graphics& g)
             g.setColour (std::abs (t) < 0.01f ? gridMajor : gridMinor);
             g.fillRect (juce::Rectangle<float> (x, (float) py, 1.0f, (float) ph));
             g.setColour (labelColour);
-            g.drawText (juce::String ((int) t), juce::Rectangle<float> (x - 14.0f, (float) bottom + 2.0f, 28.0f, 14.0f),
+            const juce::String text ((int) t);
+            g.drawText (text, xLabelBox (x, (float) bottom, g.getCurrentFont ().getStringWidthFloat (text)),
                         juce::Justification::centred, false);
         }
     }

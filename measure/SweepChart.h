@@ -75,6 +75,7 @@ public:
 
 private:
     void clampRanges ();
+    juce::Rectangle<float> xLabelBox (float x, float plotBottom, float textWidth) const;
     bool isLogView () const { return mode == Frequency || mode == Phase; }
     void drawTrace (juce::Graphics&, const Trace&, juce::Rectangle<int> plot, float pixelScale) const;
     void addRun (juce::Path&, const Trace&, int begin, int end, juce::Rectangle<int> plot, float pixelScale) const;

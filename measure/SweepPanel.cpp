@@ -187,8 +187,7 @@ SweepPanel::SweepPanel (AudioEngine& e) : engine (e), player (e.deviceManager, e
     addAndMakeVisible (adviceLabel);
     adviceLabel.setColour (juce::Label::textColourId, amber);
     adviceLabel.setJustificationType (juce::Justification::topLeft);
-    // One advice line per channel in a 168 px column: small type, squeezed rather than wrapped.
-    adviceLabel.setFont (juce::Font (11.0f));
+    adviceLabel.setFont (juce::Font (adviceFontMax));
     adviceLabel.setMinimumHorizontalScale (0.7f);
 
     impulseChart = std::make_unique<SweepChart> ();
@@ -298,10 +297,10 @@ void SweepPanel::finishSweepMeasurement (const juce::String& channelId)
     if (isLoopback)
     {
         const float a = analysis.rawArrivalMs;
-        loopback.latencyMs = a;
-        loopback.valid = true;
-        loopback.sampleRate = rate;
-        loopback.deviceName = currentDeviceName ();
+        loopback.loopbackLatencyMs = a;
+        loopback.loopbackValid = true;
+        loopback.loopbackSampleRate = rate;
+        loopback.loopbackDeviceName = currentDeviceName ();
         loopbackLabel.setText ("Loopback: " + juce::String (a, 3) + "ms (calibrated)", juce::dontSendNotification);
         statusLabel.setText ("Calibration complete: " + juce::String (a, 3) + "ms", juce::dontSendNotification);
         return;
@@ -637,6 +636,7 @@ void SweepPanel::updateDelayTable ()
     if (results.empty ())
     {
         adviceLabel.setText ({}, juce::dontSendNotification);
+        fitAdviceText ();
         resultsTable.updateContent ();
         resultsTable.repaint ();
         return;
@@ -698,8 +698,31 @@ void SweepPanel::updateDelayTable ()
         advice << "(" << displayName (furthestId) << " is furthest -- leave it at 0ms)";
 
     adviceLabel.setText (advice.trimEnd (), juce::dontSendNotification);
+    fitAdviceText ();
     resultsTable.updateContent ();
     resultsTable.repaint ();
+}
+
+void SweepPanel::fitAdviceText ()
+{
+    // One line per channel in a 52 px label: with four or more channels the largest type would lose the
+    // last lines (the furthest channel's line among them), so the type shrinks to fit, down to a size
+    // that stays legible. The tooltip holds the whole advice for a car with many channels.
+    // Measured in the narrower of the label's border and the house look's 2 px inset.
+    const auto text = adviceLabel.getText ();
+    const auto border = adviceLabel.getBorderSize ();
+    const float width = (float) std::max (adviceLabel.getWidth () - std::max (4, border.getLeftAndRight ()), 1);
+    const float height = (float) (adviceLabel.getHeight () - border.getTopAndBottom ());
+    float size = adviceFontMax;
+    for (; size > adviceFontMin; size -= 0.5f)
+    {
+        juce::GlyphArrangement layout;
+        layout.addJustifiedText (juce::Font (size), text, 0.0f, 0.0f, width, juce::Justification::topLeft);
+        if (layout.getBoundingBox (0, -1, true).getHeight () <= height)
+            break;
+    }
+    adviceLabel.setFont (juce::Font (size));
+    adviceLabel.setTooltip (text);
 }
 
 void SweepPanel::TableModel::paintRowBackground (juce::Graphics& g, int rowNumber, int, int, bool rowIsSelected)
@@ -790,6 +813,7 @@ void SweepPanel::resized ()
     referenceBox.setBounds (4, listBottom + 4, leftWidth, 24);
     resultsTable.setBounds (4, listBottom + 28, leftWidth, 140);
     adviceLabel.setBounds (4, listBottom + 168, leftWidth, 52);
+    fitAdviceText ();
 
     const int chartX = 4 + leftWidth + 4;
     const int chartW = std::max (0, area.getRight () - chartX);

@@ -121,6 +121,8 @@ private:
     void setRowStatus (const juce::String& id, const juce::String& text);
     void setAllVisible (bool visible);
     void openColourPicker (const juce::String& id, juce::Component& swatch);
+    void fitAdviceText ();
+    static constexpr float adviceFontMax = 11.0f, adviceFontMin = 8.0f;
 
     AudioEngine& engine;
     SweepPlayer player;

@@ -131,10 +131,12 @@ void SweepPlayer::audioDeviceIOCallbackWithContext (const float* const* inputs, 
 
     if ((int) capture[0].size () >= captureTarget && !playing.load ())
     {
-        running.exchange (false);
         completed.store (true);
         // Removing itself during the manager's dispatch is safe: the dispatch walks its list backwards.
+        // Detached before `running` clears, so a start that sees the player idle attaches it afresh
+        // instead of finding it still listed and then losing it to this removal.
         manager.removeAudioCallback (this);
+        running.exchange (false);
         triggerAsyncUpdate ();
     }
 }

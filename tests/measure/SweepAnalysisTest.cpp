@@ -169,10 +169,10 @@ TEST (SweepAnalysis, SnrGrowsSixDecibelsFromOneToFourSeconds)
 TEST (SweepAnalysis, LatencyChoice)
 {
     LoopbackCalibration cal;
-    cal.valid = true;
-    cal.latencyMs = 7.25f;
-    cal.sampleRate = 48000.0;
-    cal.deviceName = "Simulated Car";
+    cal.loopbackValid = true;
+    cal.loopbackLatencyMs = 7.25f;
+    cal.loopbackSampleRate = 48000.0;
+    cal.loopbackDeviceName = "Simulated Car";
     struct Case
     {
         bool valid;
@@ -191,7 +191,7 @@ TEST (SweepAnalysis, LatencyChoice)
     for (const auto& c : cases)
     {
         auto l = cal;
-        l.valid = c.valid;
+        l.loopbackValid = c.valid;
         EXPECT_NEAR (chooseLatencyMs (l, c.rate, c.device, 120, 80), c.expected, 1e-5f) << c.rate << " " << c.device;
     }
 }

@@ -362,3 +362,24 @@ TEST (SweepChart, NameSitsAtTheMiddlePointOfTheFullData)
     EXPECT_GT (inLabel, 10);
     EXPECT_EQ (elsewhere, 0);
 }
+
+TEST (SweepChart, LastAxisLabelStaysWholeInsideTheChart)
+{
+    // The 20K line and the last Impulse tick (80 ms) lie on the plot's right edge, 4 px from the chart's.
+    for (int mode : {(int) SweepChart::Frequency, (int) SweepChart::Impulse})
+    {
+        SweepChart chart;
+        chart.setSize (648, 322);
+        chart.setMode (mode);
+        const auto img = render (chart);
+        const auto plot = chart.plotArea ();
+        const juce::Colour background (0xff080e18);
+        int rightmost = -1;
+        for (int y = plot.getBottom () + 1; y < chart.getHeight (); ++y)
+            for (int x = plot.getRight () - 30; x < chart.getWidth (); ++x)
+                if (img.getPixelAt (x, y).getBrightness () > background.getBrightness () + 0.05f)
+                    rightmost = std::max (rightmost, x);
+        EXPECT_GT (rightmost, plot.getRight () - 12) << "mode " << mode << ": the label is drawn near the edge";
+        EXPECT_LT (rightmost, chart.getWidth () - 1) << "mode " << mode << ": and not cut by it";
+    }
+}

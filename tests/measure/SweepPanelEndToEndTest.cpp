@@ -208,10 +208,10 @@ TEST_F (SweepPanelEndToEnd, LoopbackCalibrationReadsTheTrueRoundTripAndLaterMeas
     panel->loopbackButton.triggerClick ();
     ASSERT_TRUE (waitIdle (8000));
     const float expectedMs = (float) (trueRoundTrip * 1000.0 / rate);
-    EXPECT_TRUE (panel->getLoopbackCalibration ().valid);
-    EXPECT_NEAR (panel->getLoopbackCalibration ().latencyMs, expectedMs, 0.02f);
+    EXPECT_TRUE (panel->getLoopbackCalibration ().loopbackValid);
+    EXPECT_NEAR (panel->getLoopbackCalibration ().loopbackLatencyMs, expectedMs, 0.02f);
     EXPECT_EQ (panel->loopbackLabel.getText (),
-               "Loopback: " + juce::String (panel->getLoopbackCalibration ().latencyMs, 3) + "ms (calibrated)");
+               "Loopback: " + juce::String (panel->getLoopbackCalibration ().loopbackLatencyMs, 3) + "ms (calibrated)");
     EXPECT_TRUE (panel->statusLabel.getText ().startsWith ("Calibration complete: "));
     EXPECT_TRUE (panel->getResults ().empty ()) << "a calibration stores no result";
     EXPECT_EQ (resultCalls, 0);
@@ -226,7 +226,7 @@ TEST_F (SweepPanelEndToEnd, LoopbackCalibrationReadsTheTrueRoundTripAndLaterMeas
     sim.setMicMuted (true);
     panel->loopbackButton.triggerClick ();
     ASSERT_TRUE (waitIdle (8000));
-    EXPECT_NEAR (panel->getLoopbackCalibration ().latencyMs, expectedMs, 0.02f);
+    EXPECT_NEAR (panel->getLoopbackCalibration ().loopbackLatencyMs, expectedMs, 0.02f);
     EXPECT_TRUE (panel->statusLabel.getText ().startsWith ("No signal"));
     sim.setReportedLatency (-1, -1);
 }

@@ -321,3 +321,34 @@ TEST_F (SweepPanelTest, ColourPickerRecoloursTheRowChartsAndExport)
     callOut->dismiss ();
     juce::MessageManager::getInstance ()->runDispatchLoopUntil (50);
 }
+
+TEST_F (SweepPanelTest, AdviceForManyChannelsIsNotCutOff)
+{
+    // Five channels ahead of the furthest: six lines, the last one long enough to wrap.
+    panel->setSweepResults ({channel ("fl_tw", 1.0f), channel ("fl_wf", 1.5f), channel ("fr_tw", 2.0f),
+                             channel ("fr_wf", 2.5f), channel ("sub_c", 3.0f), channel ("sub_l", 4.0f)});
+    ASSERT_TRUE (panel->adviceLabel.getText ().endsWith ("(Sub Left is furthest -- leave it at 0ms)"));
+    auto amberPixels = [] (const juce::Image& img)
+    {
+        int n = 0;
+        for (int y = 0; y < img.getHeight (); ++y)
+            for (int x = 0; x < img.getWidth (); ++x)
+            {
+                const auto c = img.getPixelAt (x, y);
+                n += (c.getRed () > 120 && c.getGreen () > 80 && c.getBlue () < 60) ? 1 : 0;
+            }
+        return n;
+    };
+    auto& label = panel->adviceLabel;
+    const int inPlace = amberPixels (label.createComponentSnapshot (label.getLocalBounds ()));
+    label.setSize (label.getWidth (), 400); // the same type with room to spare
+    const int whole = amberPixels (label.createComponentSnapshot (label.getLocalBounds ()));
+    EXPECT_GT (whole, 200);
+    EXPECT_GE (inPlace, whole * 98 / 100) << "every line is inside the label at " << label.getFont ().getHeight ();
+    EXPECT_GE (label.getFont ().getHeight (), 8.0f);
+    EXPECT_EQ (label.getTooltip (), label.getText ());
+
+    // Three lines keep the full size.
+    panel->setSweepResults ({channel ("fl_tw", 1.0f), channel ("sub_l", 4.0f)});
+    EXPECT_EQ (panel->adviceLabel.getFont ().getHeight (), 11.0f);
+}
