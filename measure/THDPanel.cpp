@@ -180,7 +180,7 @@ void THDPanel::audioDeviceAboutToStart (juce::AudioIODevice* device)
     std::lock_guard<std::mutex> lock (captureLock);
     captureBuffer.assign ((size_t) size + 1, 0.0f); // a full fifo leaves one slot empty
     captureFifo.setTotalSize (size + 1);
-    history.assign ((size_t) size, 0.0f);
+    captureRing.assign ((size_t) size, 0.0f);
     writePos = 0;
     captured = 0;
 }
@@ -192,12 +192,12 @@ void THDPanel::timerCallback()
     std::vector<float> block;
     {
         std::lock_guard<std::mutex> lock (captureLock);
-        const int size = (int) history.size ();
+        const int size = (int) captureRing.size ();
         const auto fresh = captureFifo.read (captureFifo.getNumReady ());
         fresh.forEach (
             [this, size] (int index)
             {
-                history[(size_t) writePos] = captureBuffer[(size_t) index];
+                captureRing[(size_t) writePos] = captureBuffer[(size_t) index];
                 if (++writePos >= size)
                     writePos = 0;
             });
@@ -210,7 +210,7 @@ void THDPanel::timerCallback()
             pos += size;
         for (int i = 0; i < n; ++i)
         {
-            block[(size_t) i] = history[(size_t) pos];
+            block[(size_t) i] = captureRing[(size_t) pos];
             if (++pos >= size)
                 pos = 0;
         }

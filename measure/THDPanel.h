@@ -66,7 +66,7 @@ private:
     juce::AbstractFifo captureFifo{1};
     std::vector<float> captureBuffer;
     // The timer's copy of the newest two seconds.
-    std::vector<float> history;
+    std::vector<float> captureRing;
     int writePos = 0;
     int captured = 0;
     std::mutex captureLock; // device start against the timer; never taken on the audio thread
