@@ -180,6 +180,36 @@ TEST (THDPanel, RecordsTheChosenMicrophoneInput)
     }
 }
 
+TEST (THDPanel, AnalysisDoesNotDependOnBlockSize)
+{
+    for (int blockSize : {1, 7, 64, 4095, 8192})
+    {
+        AudioEngine engine;
+        THDPanel panel (engine);
+        panel.audioDeviceAboutToStart (nullptr);
+        std::vector<float> in ((size_t) blockSize, 0.0f), out0 ((size_t) blockSize), out1 ((size_t) blockSize);
+        // 0.7 s in blocks, with a timer tick every 0.1 s or so, as the page would see it.
+        int sinceTick = 0;
+        for (int done = 0; done < 33600; done += blockSize)
+        {
+            const float* inputs[] = {in.data()};
+            float* outputs[] = {out0.data(), out1.data()};
+            panel.audioDeviceIOCallbackWithContext (inputs, 1, outputs, 2, blockSize, {});
+            for (size_t i = 0; i < in.size(); ++i)
+                in[i] = out0[i] + 0.08f * out0[i] * out0[i];
+            if ((sinceTick += blockSize) >= 4800)
+            {
+                panel.timerCallback();
+                sinceTick = 0;
+            }
+        }
+        panel.timerCallback();
+        ASSERT_EQ (panel.barDisplay->getBars().size(), 9u) << blockSize;
+        EXPECT_NEAR (panel.barDisplay->getTotalPercent(), 1.0f, 0.05f) << blockSize;
+        EXPECT_NEAR (panel.barDisplay->getBars()[0].levelDb, -40.0f, 0.2f) << blockSize;
+    }
+}
+
 TEST (THDPanel, FrequencyLabelsFollowSliders)
 {
     AudioEngine engine;
