@@ -202,7 +202,9 @@ TEST_F (MainComponentTest, LeavingAPageStopsItOnceAndReshowingStopsNothing)
     // Pages without an activity never derive from it.
     for (auto* id : { "channels", "delay_calc", "target", "eq_recommend", "waterfall", "manual" })
         EXPECT_EQ (dynamic_cast<PanelActivity*> (mc->panelForId (id)), nullptr) << id;
-    for (auto* id : { "device", "xover", "sweep", "xoveralign", "session", "thd", "liveeq" })
+    for (auto* id : { "device", "xover", "reflevel", "soundmeter", "pinknoise", "levelmatch", "lr_level", "sweep",
+                      "xoveralign", "scope", "rta", "channel_target", "spl", "liveeq", "acoustics", "thd",
+                      "distortion", "impedance", "session" })
         EXPECT_NE (dynamic_cast<PanelActivity*> (mc->panelForId (id)), nullptr) << id;
 }
 
@@ -238,6 +240,19 @@ TEST_F (MainComponentTest, XoverWithoutChannelsAsksAndKeepsThePage)
     EXPECT_EQ (openAlert(), nullptr);
     EXPECT_EQ (mc->currentPanelId, "reflevel");
     EXPECT_EQ (markedRows(), juce::StringArray ("reflevel"));
+
+    // Escape (or closing the alert) answers like "취소".
+    mc->showPanel ("xover");
+    testgui::pump (50);
+    alert = openAlert();
+    ASSERT_NE (alert, nullptr);
+    mc->sidebar->selectItem ("xover");
+    EXPECT_TRUE (static_cast<juce::Component*> (alert)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    testgui::pump (100);
+    EXPECT_EQ (openAlert(), nullptr);
+    EXPECT_EQ (mc->currentPanelId, "reflevel");
+    EXPECT_EQ (markedRows(), juce::StringArray ("reflevel"));
+    EXPECT_TRUE (mc->referenceLevelPanel->monitorRequested);
 
     // "확인": opens the Channels page.
     mc->showPanel ("xover");

@@ -107,3 +107,29 @@ TEST (Sidebar, NarrowSidebarShrinksWithoutNegativeSizes)
     auto row = testgui::render (*rowFor (s, "device"));
     EXPECT_EQ (row.getWidth (), s.listContent->getWidth ());
 }
+
+TEST (Sidebar, HoverAndPressedRowsTintTheirPill)
+{
+    SidebarComponent s;
+    s.setSize (232, 900);
+    auto* row = rowFor (s, "channels"); // not selected
+    const auto paint = [row] (bool hover, bool down)
+    {
+        juce::Image img (juce::Image::ARGB, row->getWidth (), row->getHeight (), true);
+        juce::Graphics g (img);
+        row->paintButton (g, hover, down);
+        return img;
+    };
+    // Pill (8, 3, W - 16, H - 6); when pressed (9, 4, W - 18, H - 8).
+    EXPECT_EQ (paint (false, false).getPixelAt (120, 5).getAlpha (), 0);
+    EXPECT_NEAR ((int) paint (true, false).getPixelAt (120, 5).getAlpha (), 0x0d, 1);
+    const auto pressed = paint (true, true);
+    EXPECT_NEAR ((int) pressed.getPixelAt (120, 5).getAlpha (), 0x1a, 1);
+    EXPECT_EQ (pressed.getPixelAt (120, 3).getAlpha (), 0); // inset by one pixel
+    EXPECT_NEAR ((int) paint (true, false).getPixelAt (120, 3).getAlpha (), 0x0d, 1);
+
+    // The selected row keeps its accent tint under the mouse.
+    s.selectItem ("channels");
+    VYR_EXPECT_COLOUR (paint (true, false).getPixelAt (120, 10),
+                       SidebarComponent::accentColours[1].withAlpha ((juce::uint8) 0x2e), 6);
+}

@@ -1,24 +1,132 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
-// Starts the real program twice: the second start must end at once with exit
-// code 0 while the first keeps running.
-TEST (SingleInstance, SecondStartExitsAndTheFirstKeepsRunning)
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The real program as a user starts it: the splash first, then the main window
+// (the splash gone by then); a second start ends at once with exit code 0 while
+// the first keeps running; a quit with the simulated device running ends the
+// program cleanly, without a leak report from JUCE's leak detector (active in
+// debug builds).
+namespace
+{
+struct Program
+{
+    pid_t pid = -1;
+    juce::File output;
+
+    bool start (const juce::File& app)
+    {
+        output = juce::File::createTempFile ("vyr-program-output.txt");
+        pid = ::fork ();
+        if (pid == 0)
+        {
+            if (auto* f = std::freopen (output.getFullPathName ().toRawUTF8 (), "w", stdout))
+                juce::ignoreUnused (f);
+            ::dup2 (::fileno (stdout), ::fileno (stderr));
+            ::execl (app.getFullPathName ().toRawUTF8 (), "VYR", (char*) nullptr);
+            ::_exit (127);
+        }
+        return pid > 0;
+    }
+
+    bool isRunning () const { return pid > 0 && ::waitpid (pid, nullptr, WNOHANG) == 0; }
+
+    // The exit status once the program has ended, or -1 when it is still running after ms.
+    int waitForExit (int ms)
+    {
+        for (int waited = 0; waited <= ms; waited += 20)
+        {
+            int status = 0;
+            if (::waitpid (pid, &status, WNOHANG) == pid)
+            {
+                pid = -1;
+                return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+            }
+            juce::Thread::sleep (20);
+        }
+        return -1;
+    }
+
+    ~Program ()
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
+        output.deleteFile ();
+    }
+};
+
+juce::String run (const juce::String& command)
+{
+    juce::ChildProcess p;
+    if (!p.start (command, juce::ChildProcess::wantStdOut))
+        return {};
+    return p.readAllProcessOutput ();
+}
+
+// "name WxH" of each top-level window that the process pid owns (JUCE marks its
+// windows with _NET_WM_PID), so windows of other tests on the same display do not count.
+juce::StringArray windowsOf (pid_t pid)
+{
+    juce::StringArray found;
+    for (const auto& line : juce::StringArray::fromLines (run ("xwininfo -root -children")))
+    {
+        const auto trimmed = line.trim ();
+        if (!trimmed.startsWith ("0x") || !trimmed.contains ("\""))
+            continue;
+        const auto id = trimmed.upToFirstOccurrenceOf (" ", false, false);
+        if (!run ("xprop -id " + id + " _NET_WM_PID").contains ("= " + juce::String ((int) pid)))
+            continue;
+        const auto name = trimmed.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+        const auto size =
+            trimmed.fromLastOccurrenceOf (")", false, false).trim ().upToFirstOccurrenceOf ("+", false, false);
+        found.add (name + " " + size);
+    }
+    return found;
+}
+} // namespace
+
+TEST (RealProgram, SplashThenMainWindowSecondStartExitsQuitIsClean)
 {
     const auto app = juce::File (VYR_TEST_OUTPUT_DIR).getParentDirectory ().getChildFile ("VYR");
     if (!app.existsAsFile ())
         GTEST_SKIP () << "program not built: " << app.getFullPathName ();
+    if (run ("xwininfo -root -children").isEmpty ())
+        GTEST_SKIP () << "xwininfo not available";
 
-    juce::ChildProcess first;
-    ASSERT_TRUE (first.start (app.getFullPathName (), 0));
-    juce::Thread::sleep (1200);
+    Program first;
+    ASSERT_TRUE (first.start (app));
+
+    // The splash "VYR" (480 x 320) shows first; then the main window replaces it.
+    bool sawSplash = false, sawMain = false, splashWithMain = false;
+    for (int waited = 0; waited < 20000 && !sawMain && first.isRunning (); waited += 50)
+    {
+        const auto windows = windowsOf (first.pid);
+        const bool splash = windows.contains ("VYR 480x320");
+        sawSplash = sawSplash || splash;
+        sawMain = windows.contains ("VYR - Quorvane 1440x900");
+        splashWithMain = splashWithMain || (splash && sawMain);
+        if (!sawMain)
+            juce::Thread::sleep (50);
+    }
+    EXPECT_TRUE (sawSplash);
+    ASSERT_TRUE (sawMain);
+    EXPECT_FALSE (splashWithMain);
     ASSERT_TRUE (first.isRunning ());
 
-    juce::ChildProcess second;
-    ASSERT_TRUE (second.start (app.getFullPathName (), 0));
-    EXPECT_TRUE (second.waitForProcessToFinish (5000));
-    EXPECT_EQ (second.getExitCode (), 0u);
-
+    Program second;
+    ASSERT_TRUE (second.start (app));
+    EXPECT_EQ (second.waitForExit (5000), 0);
     EXPECT_TRUE (first.isRunning ());
-    first.kill ();
+
+    // A quit request (Ctrl+C) with the main window open and the simulated device running.
+    ::kill (first.pid, SIGINT);
+    EXPECT_EQ (first.waitForExit (10000), 0);
+    const auto text = first.output.loadFileAsString ();
+    EXPECT_FALSE (text.contains ("Leaked objects")) << text;
 }
