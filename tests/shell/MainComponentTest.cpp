@@ -490,6 +490,10 @@ TEST_F (MainComponentTest, Screenshot)
     mc->timerCallback();
     auto file = testgui::saveScreenshot (testgui::render (*mc), "main_component_channels.png");
     EXPECT_TRUE (file.existsAsFile());
+
+    // The smallest window the main window allows.
+    mc->setSize (1100, 700);
+    EXPECT_TRUE (testgui::saveScreenshot (testgui::render (*mc), "main_component_min.png").existsAsFile());
 }
 
 TEST (MainComponentStart, ForgetsACalibrationFileThatNoLongerLoads)
