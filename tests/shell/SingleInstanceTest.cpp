@@ -2,6 +2,7 @@
 #include <juce_core/juce_core.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,39 +16,55 @@ namespace
 struct Program
 {
     pid_t pid = -1;
+    int exitStatus = -1;
     juce::File output;
 
     bool start (const juce::File& app)
     {
         output = juce::File::createTempFile ("vyr-program-output.txt");
+        const auto path = app.getFullPathName ().toStdString ();
+        const auto outPath = output.getFullPathName ().toStdString ();
+        exitStatus = -1;
         pid = ::fork ();
         if (pid == 0)
         {
-            if (auto* f = std::freopen (output.getFullPathName ().toRawUTF8 (), "w", stdout))
-                juce::ignoreUnused (f);
-            ::dup2 (::fileno (stdout), ::fileno (stderr));
-            ::execl (app.getFullPathName ().toRawUTF8 (), "VYR", (char*) nullptr);
+            // Only async-signal-safe calls between fork and exec.
+            const int fd = ::open (outPath.c_str (), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0)
+            {
+                ::dup2 (fd, 1);
+                ::dup2 (fd, 2);
+            }
+            ::execl (path.c_str (), "VYR", (char*) nullptr);
             ::_exit (127);
         }
         return pid > 0;
     }
 
-    bool isRunning () const { return pid > 0 && ::waitpid (pid, nullptr, WNOHANG) == 0; }
+    bool reap (int options)
+    {
+        int status = 0;
+        if (pid > 0 && ::waitpid (pid, &status, options) == pid)
+        {
+            pid = -1;
+            exitStatus = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+            return true;
+        }
+        return false;
+    }
+
+    bool isRunning ()
+    {
+        reap (WNOHANG);
+        return pid > 0;
+    }
 
     // The exit status once the program has ended, or -1 when it is still running after ms.
     int waitForExit (int ms)
     {
-        for (int waited = 0; waited <= ms; waited += 20)
-        {
-            int status = 0;
-            if (::waitpid (pid, &status, WNOHANG) == pid)
-            {
-                pid = -1;
-                return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-            }
+        for (int waited = 0; waited <= ms && isRunning (); waited += 20)
             juce::Thread::sleep (20);
-        }
-        return -1;
+        return isRunning () ? -1 : exitStatus;
     }
 
     ~Program ()
@@ -55,7 +72,7 @@ struct Program
         if (pid > 0)
         {
             ::kill (pid, SIGKILL);
-            ::waitpid (pid, nullptr, 0);
+            reap (0);
         }
         output.deleteFile ();
     }
@@ -89,6 +106,12 @@ juce::StringArray windowsOf (pid_t pid)
     }
     return found;
 }
+
+// Whether any process named VYR runs (this test's own copies have ended when asked).
+bool otherCopyRunning ()
+{
+    return run ("pgrep -x VYR").trim ().isNotEmpty ();
+}
 } // namespace
 
 TEST (RealProgram, SplashThenMainWindowSecondStartExitsQuitIsClean)
@@ -99,8 +122,23 @@ TEST (RealProgram, SplashThenMainWindowSecondStartExitsQuitIsClean)
     if (run ("xwininfo -root -children").isEmpty ())
         GTEST_SKIP () << "xwininfo not available";
 
+    // The instance lock is shared by every copy of the program on this machine (other
+    // builds' tests included): a start that ends at once while another copy runs is the
+    // policy at work, so wait for that copy to end and start again.
     Program first;
-    ASSERT_TRUE (first.start (app));
+    for (int attempt = 0;; ++attempt)
+    {
+        const bool otherBefore = otherCopyRunning ();
+        ASSERT_TRUE (first.start (app));
+        juce::Thread::sleep (300);
+        if (first.isRunning ())
+            break;
+        const bool otherAfter = otherCopyRunning ();
+        ASSERT_TRUE (otherBefore || otherAfter) << "the program ended at once, status " << first.exitStatus;
+        if (attempt == 100)
+            GTEST_SKIP () << "another copy of the program kept running";
+        juce::Thread::sleep (200);
+    }
 
     // The splash "VYR" (480 x 320) shows first; then the main window replaces it.
     bool sawSplash = false, sawMain = false, splashWithMain = false;
