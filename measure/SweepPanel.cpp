@@ -249,6 +249,8 @@ void SweepPanel::startSweepMeasurement (const juce::String& channelId)
 {
     if (player.isRunning ())
         return;
+    // A recording that completed a moment ago is analysed under its own channel before this one starts.
+    player.deliverPendingCompletion ();
     currentChannelId = channelId;
 
     // Attaching first refreshes the sample rate and latencies of the device that will play the sweep.

@@ -141,6 +141,12 @@ void SweepPlayer::audioDeviceIOCallbackWithContext (const float* const* inputs, 
     }
 }
 
+void SweepPlayer::deliverPendingCompletion ()
+{
+    // The flag is raised before the player reads as idle, so this also catches a report not yet posted.
+    handleAsyncUpdate ();
+}
+
 void SweepPlayer::handleAsyncUpdate ()
 {
     if (completed.exchange (false) && onComplete)

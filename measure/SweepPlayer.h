@@ -30,6 +30,10 @@ public:
     // The capture is kept; a completion not yet delivered is dropped if begin() runs before it arrives.
     void stop ();
 
+    // Message thread: runs onComplete now when a finished recording's report is still queued, so a start
+    // that follows at once does not discard a recording that was never analysed.
+    void deliverPendingCompletion ();
+
     bool isRunning () const { return running.load (); }
     bool isPlaying () const { return playing.load (); }
 

@@ -299,3 +299,30 @@ TEST_F (SweepPanelEndToEnd, CompletionPostedToAPageThatIsGoneIsDropped)
     panel = std::make_unique<SweepPanel> (engine);
     SUCCEED ();
 }
+
+TEST_F (SweepPanelEndToEnd, AStartRightAfterACompletionAnalysesTheFinishedChannelFirst)
+{
+    auto& sim = SimulatedAudio::get ();
+    sim.patchOutput (0, front);
+    sim.setClock (SimClock::stepped);
+    panel->rows.at ("fl_tw")->measureButton.triggerClick ();
+    testgui::pump (20);
+    ASSERT_TRUE (panel->isMeasuring ());
+    sim.step (400); // the recording completes; its report is queued, not yet run
+    ASSERT_FALSE (panel->isMeasuring ());
+
+    sim.patchOutput (0, right);
+    panel->startSweepMeasurement ("fr_tw"); // what the next "Measure" click runs, ahead of the queued report
+    ASSERT_EQ (panel->getResults ().count ("fl_tw"), 1u) << "the finished recording is analysed first";
+    EXPECT_NEAR (panel->getResults ().at ("fl_tw").delayMs, 3.00f, 0.02f);
+    EXPECT_EQ (panel->getResults ().count ("fr_tw"), 0u);
+    EXPECT_TRUE (panel->isMeasuring ());
+    EXPECT_EQ (panel->statusLabel.getText (), "Measuring: fr_tw");
+
+    sim.setClock (SimClock::fast, 0.0);
+    ASSERT_TRUE (waitIdle (8000));
+    ASSERT_EQ (panel->getResults ().count ("fr_tw"), 1u);
+    EXPECT_NEAR (panel->getResults ().at ("fr_tw").delayMs, 3.50f, 0.02f);
+    EXPECT_NEAR (panel->getResults ().at ("fl_tw").delayMs, 3.00f, 0.02f);
+    EXPECT_EQ (resultCalls, 2);
+}

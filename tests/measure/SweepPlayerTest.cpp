@@ -161,3 +161,32 @@ TEST (SweepPlayer, NoInputsStillPlays)
     EXPECT_FALSE (player.isPlaying ());
     player.stop ();
 }
+
+TEST (SweepPlayer, AQueuedCompletionIsDeliveredOnceWhenAskedFor)
+{
+    juce::AudioDeviceManager dm;
+    std::atomic<int> mic{0};
+    SweepPlayer player (dm, mic);
+    int completions = 0;
+    size_t recorded = 0;
+    player.onComplete = [&]
+    {
+        ++completions;
+        recorded = player.copyCapture ().size ();
+    };
+    player.attach ();
+    player.begin (std::vector<float> (10, 1.0f), 1.0f, 100);
+    drive (player, 64, 1, 1, 1000);
+    ASSERT_FALSE (player.isRunning ());
+
+    // The next start comes before the queued report: the finished recording is reported first, intact.
+    player.deliverPendingCompletion ();
+    EXPECT_EQ (completions, 1);
+    EXPECT_EQ (recorded, 128u);
+    player.begin (std::vector<float> (10000, 1.0f), 1.0f, 15000);
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (20);
+    EXPECT_EQ (completions, 1) << "and not a second time";
+    player.deliverPendingCompletion ();
+    EXPECT_EQ (completions, 1) << "nothing pending, nothing delivered";
+    player.stop ();
+}
