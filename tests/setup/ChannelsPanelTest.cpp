@@ -50,6 +50,7 @@ TEST_F (ChannelsPanelTest, StartsEmptyWithAllTilesOff)
         EXPECT_FALSE (b->on);
     EXPECT_EQ (panel.channelButtons[0]->id, "fl_tw");
     EXPECT_EQ (panel.channelButtons[4]->id, "ce_tw");
+    EXPECT_EQ (panel.channelButtons[4]->getMouseCursor (), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 }
 
 TEST_F (ChannelsPanelTest, TogglesKeepTheSetInIdOrderAndPushEveryChange)

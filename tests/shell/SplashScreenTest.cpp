@@ -2,6 +2,8 @@
 #include "support/Gui.h"
 #include "widgets/VYRFonts.h"
 
+#include <VYRBinaryData.h>
+
 #include <gtest/gtest.h>
 
 TEST (SplashScreen, ProgressFillsIn80TicksAndFinishesOnceAt90)
@@ -69,4 +71,15 @@ TEST (SplashScreen, CloseRequestStopsTheCountdown)
     EXPECT_EQ (splash->getTicks (), 0);
     EXPECT_EQ (finished, 0);
     delete splash.getComponent ();
+}
+
+TEST (SplashScreen, EmbeddedImagesHaveTheirSizes)
+{
+    const auto logo =
+        juce::ImageCache::getFromMemory (VYRBinaryData::splash_logo_png, VYRBinaryData::splash_logo_pngSize);
+    EXPECT_EQ (logo.getBounds (), juce::Rectangle<int> (0, 0, 1024, 1024));
+    const auto product = juce::ImageCache::getFromMemory (VYRBinaryData::product_png, VYRBinaryData::product_pngSize);
+    EXPECT_EQ (product.getBounds (), juce::Rectangle<int> (0, 0, 256, 256));
+    EXPECT_TRUE (
+        juce::ImageCache::getFromMemory (VYRBinaryData::app_icon_png, VYRBinaryData::app_icon_pngSize).isValid ());
 }

@@ -49,6 +49,7 @@ TEST (TabBar, ClickRightOfTheLastTabHitsNothing)
     EXPECT_EQ (bar.tabAt (998, 10), -1);
     EXPECT_EQ (bar.tabAt (995, 10), 5);
     EXPECT_EQ (bar.tabAt (10, 68), -1);
+    EXPECT_EQ (bar.getMouseCursor (), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
     click (bar, 998, 10);
     EXPECT_EQ (calls, 0);
     EXPECT_EQ (bar.getCurrentTab (), 0);
