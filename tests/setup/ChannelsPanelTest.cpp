@@ -45,6 +45,10 @@ TEST_F (ChannelsPanelTest, StartsEmptyWithAllTilesOff)
 {
     EXPECT_TRUE (panel.getActiveChannels ().empty ());
     EXPECT_EQ (panel.activeLabel.getText (), "Active: 0 / 19");
+    EXPECT_EQ (panel.hintLabel.getText (), "Enable only the speakers actually installed in your car.\n"
+                                           "Active channels will be used for all measurements, EQ, and pink noise.");
+    EXPECT_EQ (panel.allOnButton.getButtonText (), "All ON");
+    EXPECT_EQ (panel.allOffButton.getButtonText (), "All OFF");
     ASSERT_EQ (panel.channelButtons.size (), 19);
     for (auto* b : panel.channelButtons)
         EXPECT_FALSE (b->on);

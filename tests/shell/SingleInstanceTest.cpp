@@ -119,8 +119,8 @@ TEST (RealProgram, SplashThenMainWindowSecondStartExitsQuitIsClean)
     const auto app = juce::File (VYR_TEST_OUTPUT_DIR).getParentDirectory ().getChildFile ("VYR");
     if (!app.existsAsFile ())
         GTEST_SKIP () << "program not built: " << app.getFullPathName ();
-    if (run ("xwininfo -root -children").isEmpty ())
-        GTEST_SKIP () << "xwininfo not available";
+    // Without xwininfo (Debian's x11-utils) the windows cannot be looked at; the rest still runs.
+    const bool canSeeWindows = run ("xwininfo -root -children").isNotEmpty ();
 
     // The instance lock is shared by every copy of the program on this machine (other
     // builds' tests included): a start that ends at once while another copy runs is the
@@ -141,20 +141,27 @@ TEST (RealProgram, SplashThenMainWindowSecondStartExitsQuitIsClean)
     }
 
     // The splash "VYR" (480 x 320) shows first; then the main window replaces it.
-    bool sawSplash = false, sawMain = false, splashWithMain = false;
-    for (int waited = 0; waited < 20000 && !sawMain && first.isRunning (); waited += 50)
+    if (canSeeWindows)
     {
-        const auto windows = windowsOf (first.pid);
-        const bool splash = windows.contains ("VYR 480x320");
-        sawSplash = sawSplash || splash;
-        sawMain = windows.contains ("VYR - Quorvane 1440x900");
-        splashWithMain = splashWithMain || (splash && sawMain);
-        if (!sawMain)
-            juce::Thread::sleep (50);
+        bool sawSplash = false, sawMain = false, splashWithMain = false;
+        for (int waited = 0; waited < 20000 && !sawMain && first.isRunning (); waited += 50)
+        {
+            const auto windows = windowsOf (first.pid);
+            const bool splash = windows.contains ("VYR 480x320");
+            sawSplash = sawSplash || splash;
+            sawMain = windows.contains ("VYR - Quorvane 1440x900");
+            splashWithMain = splashWithMain || (splash && sawMain);
+            if (!sawMain)
+                juce::Thread::sleep (50);
+        }
+        EXPECT_TRUE (sawSplash);
+        ASSERT_TRUE (sawMain);
+        EXPECT_FALSE (splashWithMain);
     }
-    EXPECT_TRUE (sawSplash);
-    ASSERT_TRUE (sawMain);
-    EXPECT_FALSE (splashWithMain);
+    else
+    {
+        juce::Thread::sleep (4000); // splash (2.7 s) and main window
+    }
     ASSERT_TRUE (first.isRunning ());
 
     Program second;

@@ -101,3 +101,28 @@ TEST (TabBar, ShortStripStillDrawsCircles)
     auto img = testgui::render (bar);
     VYR_EXPECT_COLOUR (img.getPixelAt (41, 25), juce::Colour (0xff0a84ff), 2);
 }
+
+TEST (TabBar, SixStagesWithTheirNumbersLabelsAndColours)
+{
+    TabBar bar;
+    struct Row
+    {
+        const char *id, *label, *number;
+        juce::uint32 colour;
+    };
+    const Row rows[] = {{"device", "준비", "1", 0xff0a84ff}, {"soundmeter", "레벨", "2", 0xff30d158},
+                        {"sweep", "시간", "3", 0xffff9f0a},  {"rta", "응답", "4", 0xffbf5af2},
+                        {"thd", "검증", "5", 0xffff453a},    {"session", "리포트", "6", 0xff64d2ff}};
+    ASSERT_EQ (bar.tabs.size (), 6u);
+    for (size_t i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ (bar.tabs[i].id, rows[i].id);
+        EXPECT_EQ (bar.tabs[i].label, juce::String::fromUTF8 (rows[i].label));
+        EXPECT_EQ (bar.tabs[i].number, rows[i].number);
+        EXPECT_EQ (bar.tabs[i].colour, juce::Colour (rows[i].colour));
+        // A tab opens the first page of its own group.
+        EXPECT_EQ (TabBar::panelGroups ()[i][0], rows[i].id);
+    }
+    EXPECT_EQ (bar.getCurrentTab (), 0);
+    EXPECT_EQ (bar.getHoverTab (), -1);
+}
