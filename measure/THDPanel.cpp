@@ -48,10 +48,7 @@ THDPanel::THDPanel (AudioEngine& e) : engine (e)
 
     modeBox.onChange = [this] {
         mode.exchange (modeBox.getSelectedId() - 1);
-        if (mode.load() == 1)
-            barDisplay->setResults ({}, 0.0f, "IMD", "IM");
-        else
-            barDisplay->setResults ({}, 0.0f, "THD", "H");
+        showBars ({}, 0.0f);
     };
     frequency1Slider.onValueChange = [this] {
         const auto v = frequency1Slider.getValue();
@@ -225,7 +222,12 @@ void THDPanel::timerCallback()
 
 void THDPanel::publish (const AnalysisResult& result)
 {
+    showBars (result.bars, result.percent);
+    resultLabel.setText (toneResultText (mode.load () == 1, result.percent), juce::dontSendNotification);
+}
+
+void THDPanel::showBars (const std::vector<ToneBar>& bars, float totalPercent)
+{
     const bool imd = mode.load() == 1;
-    barDisplay->setResults (result.bars, result.percent, imd ? "IMD" : "THD", imd ? "IM" : "H");
-    resultLabel.setText (toneResultText (imd, result.percent), juce::dontSendNotification);
+    barDisplay->setResults (bars, totalPercent, imd ? "IMD" : "THD", imd ? "IM" : "H");
 }

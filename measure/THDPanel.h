@@ -53,6 +53,8 @@ public:
 private:
     void start();
     void publish (const AnalysisResult& result);
+    // The bars under the current mode's title and prefix.
+    void showBars (const std::vector<ToneBar>& bars, float totalPercent);
 
     bool running = false;
     std::atomic<int> mode {0};
