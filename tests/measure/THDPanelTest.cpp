@@ -129,8 +129,6 @@ TEST (THDPanel, SilenceShowsZeroAndThePrompt)
     EXPECT_EQ (panel.barDisplay->promptText(), "Press Start to measure harmonics");
 
     // Nothing comes back from the outputs: no reference tone, 0 % and no bars.
-    Loop loop (panel);
-    loop.a = 0.0f;
     std::vector<float> silent (480, 0.0f), out0 (480), out1 (480);
     for (int b = 0; b < 60; ++b)
     {
