@@ -416,6 +416,8 @@ TEST_F (WiringTest, ReportSnapshotsListThePagesWithResults)
         EXPECT_EQ (shots[i].second.getHeight(), 700);
     }
     EXPECT_EQ (mc->xoverAlignPanel->measured.size(), 2u);
+    testgui::saveScreenshot (shots[0].second, "report_time_alignment.png");
+    testgui::saveScreenshot (shots[1].second, "report_crossover_align.png");
 
     // A third channel: the next report's crossover picture is taken from the new set.
     mc->sweepPanel->setSweepResults ({channel ("fl_tw", 65, 1.0f), channel ("fl_wf", 65, 2.0f),
