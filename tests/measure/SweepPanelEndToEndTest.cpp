@@ -326,3 +326,26 @@ TEST_F (SweepPanelEndToEnd, AStartRightAfterACompletionAnalysesTheFinishedChanne
     EXPECT_NEAR (panel->getResults ().at ("fl_tw").delayMs, 3.00f, 0.02f);
     EXPECT_EQ (resultCalls, 2);
 }
+
+TEST_F (SweepPanelEndToEnd, OutputSelectorPlaysOnlyTheChosenOutputAndANewMeasurementIsShownAfterAllOff)
+{
+    auto& sim = SimulatedAudio::get ();
+    sim.patchOutput (0, front); // 3.00 ms on output 1
+    sim.patchOutput (1, sub);   // 5.00 ms on output 2
+    panel->allOffButton->triggerClick ();
+    testgui::pump (10);
+
+    panel->outputBox.setSelectedId (3, juce::sendNotificationSync); // "Out: 2"
+    ASSERT_EQ (panel->outputBox.getText (), "Out: 2");
+    ASSERT_TRUE (measure ("sub_l"));
+    ASSERT_EQ (panel->getResults ().count ("sub_l"), 1u);
+    EXPECT_NEAR (panel->getResults ().at ("sub_l").delayMs, 5.00f, 0.02f) << "only output 2 played";
+    // A measurement shows its channel again; the row's toggle keeps what the user set.
+    EXPECT_TRUE (panel->getResults ().at ("sub_l").visible);
+    EXPECT_TRUE (panel->impulseChart->getTraces ().at ("sub_l").visible);
+    EXPECT_EQ (panel->rows.at ("sub_l")->showButton.getButtonText (), "Hide");
+
+    panel->outputBox.setSelectedId (2, juce::sendNotificationSync); // "Out: 1"
+    ASSERT_TRUE (measure ("fl_tw"));
+    EXPECT_NEAR (panel->getResults ().at ("fl_tw").delayMs, 3.00f, 0.02f) << "only output 1 played";
+}
