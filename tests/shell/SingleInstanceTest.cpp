@@ -112,6 +112,33 @@ bool otherCopyRunning ()
 {
     return run ("pgrep -x VYR").trim ().isNotEmpty ();
 }
+
+enum class Start
+{
+    running,
+    endedAtOnce,
+    otherCopyKeptRunning
+};
+
+// The instance lock is shared by every copy of the program on this machine (other
+// tests and other builds included): a start that ends at once while another copy
+// runs is the policy at work, so wait for that copy to end and start again.
+Start startAlone (Program& program, const juce::File& app)
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const bool otherBefore = otherCopyRunning ();
+        if (!program.start (app))
+            return Start::endedAtOnce;
+        juce::Thread::sleep (300);
+        if (program.isRunning ())
+            return Start::running;
+        if (!otherBefore && !otherCopyRunning ())
+            return Start::endedAtOnce;
+        juce::Thread::sleep (200);
+    }
+    return Start::otherCopyKeptRunning;
+}
 } // namespace
 
 TEST (RealProgram, SplashThenMainWindowSecondStartExitsQuitIsClean)
@@ -122,23 +149,11 @@ TEST (RealProgram, SplashThenMainWindowSecondStartExitsQuitIsClean)
     // Without xwininfo (Debian's x11-utils) the windows cannot be looked at; the rest still runs.
     const bool canSeeWindows = run ("xwininfo -root -children").isNotEmpty ();
 
-    // The instance lock is shared by every copy of the program on this machine (other
-    // builds' tests included): a start that ends at once while another copy runs is the
-    // policy at work, so wait for that copy to end and start again.
     Program first;
-    for (int attempt = 0;; ++attempt)
-    {
-        const bool otherBefore = otherCopyRunning ();
-        ASSERT_TRUE (first.start (app));
-        juce::Thread::sleep (300);
-        if (first.isRunning ())
-            break;
-        const bool otherAfter = otherCopyRunning ();
-        ASSERT_TRUE (otherBefore || otherAfter) << "the program ended at once, status " << first.exitStatus;
-        if (attempt == 100)
-            GTEST_SKIP () << "another copy of the program kept running";
-        juce::Thread::sleep (200);
-    }
+    const auto started = startAlone (first, app);
+    if (started == Start::otherCopyKeptRunning)
+        GTEST_SKIP () << "another copy of the program kept running";
+    ASSERT_EQ (started, Start::running) << "the program ended at once, status " << first.exitStatus;
 
     // The splash "VYR" (480 x 320) shows first; then the main window replaces it.
     if (canSeeWindows)
@@ -173,5 +188,39 @@ TEST (RealProgram, SplashThenMainWindowSecondStartExitsQuitIsClean)
     ::kill (first.pid, SIGINT);
     EXPECT_EQ (first.waitForExit (10000), 0);
     const auto text = first.output.loadFileAsString ();
+    EXPECT_FALSE (text.contains ("Leaked objects")) << text;
+}
+
+TEST (RealProgram, QuitDuringTheSplashIsClean)
+{
+    const auto app = juce::File (VYR_TEST_OUTPUT_DIR).getParentDirectory ().getChildFile ("VYR");
+    if (!app.existsAsFile ())
+        GTEST_SKIP () << "program not built: " << app.getFullPathName ();
+
+    Program program;
+    const auto started = startAlone (program, app);
+    if (started == Start::otherCopyKeptRunning)
+        GTEST_SKIP () << "another copy of the program kept running";
+    ASSERT_EQ (started, Start::running) << "the program ended at once, status " << program.exitStatus;
+
+    // Once the splash shows (the quit request needs the program's message loop running)...
+    if (run ("xwininfo -root -children").isNotEmpty ())
+    {
+        bool sawSplash = false;
+        for (int waited = 0; waited < 10000 && !sawSplash && program.isRunning (); waited += 50)
+            if (!(sawSplash = windowsOf (program.pid).contains ("VYR 480x320")))
+                juce::Thread::sleep (50);
+        ASSERT_TRUE (sawSplash);
+    }
+    else
+    {
+        juce::Thread::sleep (1000);
+    }
+
+    // ...Ctrl+C while the splash counts down: the program ends with the splash deleted
+    // (a splash left alive would show in the leak report) and never opens the main window.
+    ::kill (program.pid, SIGINT);
+    EXPECT_EQ (program.waitForExit (10000), 0);
+    const auto text = program.output.loadFileAsString ();
     EXPECT_FALSE (text.contains ("Leaked objects")) << text;
 }
