@@ -50,3 +50,32 @@ TEST (VYRApplication, ShutdownDuringTheSplashLeavesNoWindow)
     testgui::pump (100);
     EXPECT_EQ (app.getMainWindow (), nullptr);
 }
+
+namespace
+{
+// Counts quit requests instead of ending the test's message loop.
+struct QuitCountingApplication : VYRApplication
+{
+    int quitRequests = 0;
+    void systemRequestedQuit () override { ++quitRequests; }
+};
+} // namespace
+
+TEST (VYRApplication, ClosingTheMainWindowOrTheSplashAsksToQuit)
+{
+    QuitCountingApplication app;
+    app.initialise ({});
+    auto* splash = app.getSplash ();
+    ASSERT_NE (splash, nullptr);
+    splash->closeButtonPressed ();
+    EXPECT_EQ (app.quitRequests, 1);
+    testgui::pump (100);
+    EXPECT_EQ (splash->getTicks (), 0); // the countdown stopped: no main window follows
+    EXPECT_EQ (app.getMainWindow (), nullptr);
+    app.shutdown ();
+    EXPECT_EQ (app.getSplash (), nullptr);
+
+    VYRApplication::MainWindow window ("VYR - Quorvane", false);
+    window.closeButtonPressed ();
+    EXPECT_EQ (app.quitRequests, 2);
+}
