@@ -273,7 +273,10 @@ void SweepPanel::finishSweepMeasurement (const juce::String& channelId)
 {
     const auto recording = player.copyCapture ();
     if (recording.size () < currentSweep.sweep.size ())
+    {
+        showMeasurementFailed (channelId);
         return;
+    }
 
     const double rate = player.getSampleRate ();
     const bool isLoopback = channelId == LOOPBACK_CAL_ID;
@@ -294,7 +297,10 @@ void SweepPanel::finishSweepMeasurement (const juce::String& channelId)
         return;
     }
     if (!analysis.ok ())
+    {
+        showMeasurementFailed (channelId);
         return;
+    }
 
     if (isLoopback)
     {
@@ -323,6 +329,14 @@ void SweepPanel::finishSweepMeasurement (const juce::String& channelId)
         const auto& stored = results[channelId];
         onResult (stored.ir, stored.sampleRate, stored.magDb, stored.phaseDeg);
     }
+}
+
+void SweepPanel::showMeasurementFailed (const juce::String& channelId)
+{
+    // A recording the analysis refuses (cut short, or not finite numbers from a faulty driver):
+    // say so instead of leaving the row at "Measuring...".
+    setRowStatus (channelId, "Failed");
+    statusLabel.setText ("Measurement failed: " + channelId, juce::dontSendNotification);
 }
 
 void SweepPanel::stopActivity ()

@@ -44,6 +44,7 @@ public:
 
     void startSweepMeasurement (const juce::String& channelId);
     void finishSweepMeasurement (const juce::String& channelId);
+    void showMeasurementFailed (const juce::String& channelId);
     void stopActivity () override;
 
     bool isMeasuring () const { return player.isRunning (); }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 // Speakers of the test car: nothing but delay, gain and polarity, so the impulse peak is the delay.
@@ -348,4 +350,20 @@ TEST_F (SweepPanelEndToEnd, OutputSelectorPlaysOnlyTheChosenOutputAndANewMeasure
     panel->outputBox.setSelectedId (2, juce::sendNotificationSync); // "Out: 1"
     ASSERT_TRUE (measure ("fl_tw"));
     EXPECT_NEAR (panel->getResults ().at ("fl_tw").delayMs, 3.00f, 0.02f) << "only output 1 played";
+}
+
+TEST_F (SweepPanelEndToEnd, RecordingOfNonFiniteSamplesShowsAFailureInsteadOfMeasuring)
+{
+    // A faulty driver delivering NaN: the analysis refuses the recording, and the row must not
+    // stay at "Measuring..." for ever.
+    auto& sim = SimulatedAudio::get ();
+    auto scene = testCar ();
+    scene.speakers[front].gain = std::numeric_limits<float>::quiet_NaN ();
+    sim.setScene (scene);
+    sim.patchOutput (0, front);
+    ASSERT_TRUE (measure ("fl_tw"));
+    EXPECT_EQ (resultCalls, 0);
+    EXPECT_TRUE (panel->getResults ().empty ());
+    EXPECT_EQ (rowStatus ("fl_tw"), "Failed");
+    EXPECT_EQ (panel->statusLabel.getText (), "Measurement failed: fl_tw");
 }
