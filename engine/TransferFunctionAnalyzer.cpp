@@ -396,7 +396,14 @@ void TransferFunctionAnalyzer::workerLoop ()
             state.reset ();
         }
 
-        if (!newData.exchange (false) || !enabled.load ())
+        if (!newData.exchange (false))
+            continue;
+        struct Served
+        {
+            std::atomic<uint64_t>& count;
+            ~Served () { count.fetch_add (1, std::memory_order_release); }
+        } served{wakeUpsServed};
+        if (!enabled.load ())
             continue;
 
         const auto current = getSettings ();

@@ -100,6 +100,11 @@ public:
     void setSettings (const TransferFunctionSettings& newSettings);
     TransferFunctionSettings getSettings () const;
 
+    // Wake-ups with new samples that the worker has finished (analysed, skipped or published).
+    // A caller that drives the audio itself can wait for it to advance after each block, so
+    // the worker sees every frame at the same point on any machine.
+    uint64_t getWakeUpsServed () const noexcept { return wakeUpsServed.load (std::memory_order_acquire); }
+
     std::atomic<bool> resultReady{false};
     std::atomic<bool> enabled{false};
 
@@ -124,6 +129,7 @@ private:
 
     std::atomic<bool> running{true};
     std::atomic<bool> newData{false};
+    std::atomic<uint64_t> wakeUpsServed{0};
     std::mutex workerMutex;
     std::condition_variable wakeCondition;
     std::thread worker;

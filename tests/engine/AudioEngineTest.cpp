@@ -301,16 +301,30 @@ protected:
         sim.setScene (scene);
     }
 
-    // Steps the clock while the worker analyses, until the live analyser publishes.
+    // Steps the clock one block at a time until the live analyser publishes. After every
+    // block the test waits until the worker has served it, so the worker analyses the same
+    // frames (none skipped) however busy the machine is, and the result is the same number
+    // on every run.
     bool stepUntilLiveResult (TransferFunctionResult& out, int maxBlocks = 4000)
     {
-        for (int blocks = 0; blocks < maxBlocks; blocks += 4)
+        auto& analyser = *engine->liveAnalyzer;
+        for (int blocks = 0; blocks < maxBlocks; ++blocks)
         {
-            sim.step (4);
-            std::this_thread::sleep_for (std::chrono::microseconds (500));
-            if (engine->liveAnalyzer->resultReady.load ())
+            const auto served = analyser.getWakeUpsServed ();
+            sim.step (1);
+            if (analyser.enabled.load () && engine->playing.load ())
             {
-                engine->liveAnalyzer->getResult (out);
+                const auto until = std::chrono::steady_clock::now () + std::chrono::seconds (10);
+                while (analyser.getWakeUpsServed () == served)
+                {
+                    if (std::chrono::steady_clock::now () > until)
+                        return false;
+                    std::this_thread::sleep_for (std::chrono::microseconds (50));
+                }
+            }
+            if (analyser.resultReady.load ())
+            {
+                analyser.getResult (out);
                 return out.valid;
             }
         }
