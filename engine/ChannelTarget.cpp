@@ -164,6 +164,12 @@ void buildChannelTarget (const std::vector<float>& targetFreqs, const std::vecto
                      filterMagnitudeDb (f, fs, band.hpHz, band.hpSlope, band.hpType, true) +
                      filterMagnitudeDb (f, fs, band.lpHz, band.lpSlope, band.lpType, false) + preference.levelDb);
     }
+    // Settings so extreme that a point overflows give no target rather than a broken one.
+    if (!allFinite (outDb))
+    {
+        outFreqs.clear ();
+        outDb.clear ();
+    }
 }
 
 void buildMultiChannelTarget (const std::vector<float>& targetFreqs, const std::vector<float>& targetDb,
@@ -194,6 +200,11 @@ void buildMultiChannelTarget (const std::vector<float>& targetFreqs, const std::
     outDb.resize (gridPoints);
     for (size_t i = 0; i < acc.size (); ++i)
         outDb[i] = (float) (10.0 * std::log10 (acc[i] + 1e-30));
+    if (!allFinite (outDb))
+    {
+        outFreqs.clear ();
+        outDb.clear ();
+    }
 }
 
 TargetScore scoreAgainstTarget (const std::vector<float>& measuredDb, double sampleRate,

@@ -262,6 +262,9 @@ StiResult computeSti (const float* ir, int count, double sampleRate)
         return result;
 
     const double sti = tiSum / bandsCounted;
+    // A response loud enough to overflow the float transform has no index.
+    if (!std::isfinite (sti))
+        return result;
     result.sti = (float) sti;
     result.rating = stiRating (sti);
     return result;

@@ -79,7 +79,11 @@ DistortionResult analyzeHarmonics (const SweepImpulse& impulse, const LogSweep& 
     const double fs = sweep.sampleRate;
     const double L = sweep.durationSeconds / std::log (sweep.f2 / sweep.f1);
 
-    const int W = (int) (std::clamp (0.45 * std::log (1.5) * L, 0.002, 0.03) * fs);
+    // An excerpt wider than any transform we take (only at absurd sample rates) cannot be analysed.
+    const double halfWidth = std::clamp (0.45 * std::log (1.5) * L, 0.002, 0.03) * fs;
+    if (!(halfWidth < (double) (1 << 24)))
+        return r;
+    const int W = (int) halfWidth;
     int F = 2048;
     if (4 * W > 1)
     {

@@ -105,6 +105,10 @@ SweepImpulse deconvolveSweep (const std::vector<float>& recording, const LogSwee
         std::copy (p.begin (), p.begin () + (std::ptrdiff_t) b, h.begin ());
     }
 
+    // A recording loud enough to overflow the float transform has no usable impulse response.
+    if (!allFinite (h))
+        return result;
+
     int peak = 0;
     float best = std::abs (h[0]);
     for (size_t k = 1; k < b; ++k)

@@ -127,6 +127,9 @@ PhaseDecomposition computePhaseDecomposition (const std::vector<float>& magnitud
         const double span = (double) (hi - lo) * B;
         r.excessGroupDelayMs[k] =
             span > 0.0 ? (float) (-(unwrapped[hi] - unwrapped[lo]) / 360.0 / span * 1000.0) : 0.0f;
+        // A rate so low that a phase step means an endless delay: no figure to give.
+        if (!std::isfinite (r.excessGroupDelayMs[k]))
+            return PhaseDecomposition{};
         const double f = (double) k * B;
         if (f >= 200.0 && f <= 5000.0)
             inBand.push_back (r.excessGroupDelayMs[k]);

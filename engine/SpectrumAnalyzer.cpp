@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <thread>
 
 namespace
@@ -63,10 +62,13 @@ void SpectrumAnalyzer::pushSamples (const float* data, int n) noexcept
     const int m = std::min (size, n);
     const float* source = data + (n - m);
     float* dest = ring.getWritePointer (0);
-    const int firstPart = std::min (m, size - writeIndex);
-    std::memcpy (dest + writeIndex, source, (size_t) firstPart * sizeof (float));
-    std::memcpy (dest, source + firstPart, (size_t) (m - firstPart) * sizeof (float));
-    writeIndex = (writeIndex + m) & (size - 1);
+    // A NaN or infinite sample from upstream would spoil every spectrum for a whole window: it enters as 0.
+    for (int i = 0; i < m; ++i)
+    {
+        const float x = source[i];
+        dest[writeIndex] = std::isfinite (x) ? x : 0.0f;
+        writeIndex = (writeIndex + 1) & (size - 1);
+    }
     filled = std::min (size, filled + m);
 
     if (filled == size)
@@ -95,10 +97,12 @@ void SpectrumAnalyzer::computeSpectrum () noexcept
     beginWrite (slot);
     for (int i = 0; i < getNumBins (); ++i)
     {
-        const float re = fftData[(size_t) (2 * i)];
-        const float im = fftData[(size_t) (2 * i + 1)];
-        const float magnitude = std::sqrt (re * re + im * im) * scale;
-        slot.values[(size_t) i].store (20.0f * std::log10 (std::max (1e-10f, magnitude)), std::memory_order_relaxed);
+        // Squares in double: a loud bin must not overflow to infinity.
+        const double re = fftData[(size_t) (2 * i)];
+        const double im = fftData[(size_t) (2 * i + 1)];
+        const double magnitude = std::sqrt (re * re + im * im) * scale;
+        slot.values[(size_t) i].store ((float) (20.0 * std::log10 (std::max (1e-10, magnitude))),
+                                       std::memory_order_relaxed);
     }
     endWrite (slot);
 

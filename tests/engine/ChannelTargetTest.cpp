@@ -457,6 +457,8 @@ TEST (ChannelTargetTest, BadInputGivesInvalidResults)
         {"NaN high-pass", flatFreqs, flatDb, band (nan, 0), {}},
         {"infinite low-pass", flatFreqs, flatDb, band (0, inf), {}},
         {"NaN tilt", flatFreqs, flatDb, band (0, 0), nanTilt},
+        // Finite settings whose sum overflows.
+        {"overflowing target", flatFreqs, {3e38f, 3e38f}, band (0, 0), {0.0f, 3e38f}},
     };
     for (const auto& c : targetCases)
     {
@@ -467,6 +469,15 @@ TEST (ChannelTargetTest, BadInputGivesInvalidResults)
         EXPECT_TRUE (d.empty ());
         f = {1}, d = {1};
         buildMultiChannelTarget (c.tf, c.td, {band (0, 0), c.b}, c.pref, fs, f, d);
+        EXPECT_TRUE (f.empty ());
+        EXPECT_TRUE (d.empty ());
+    }
+    {
+        // One channel at a huge but finite level is a curve; two overflow their power sum and give none.
+        std::vector<float> f, d;
+        buildMultiChannelTarget (flatFreqs, flatDb, {band (0, 0)}, {0.0f, 1e6f}, fs, f, d);
+        EXPECT_EQ (d.size (), 240u);
+        buildMultiChannelTarget (flatFreqs, flatDb, {band (0, 0), band (0, 0)}, {0.0f, 1e6f}, fs, f, d);
         EXPECT_TRUE (f.empty ());
         EXPECT_TRUE (d.empty ());
     }

@@ -296,6 +296,14 @@ TEST (DecayAnalysisTest, BadInputGivesInvalidResults)
         }
     }
 
+    // Finite, but loud enough to overflow the float transform: no index rather than NaN.
+    std::vector<float> loud (4096, 0.0f);
+    loud[0] = 3e38f;
+    loud[1] = -3e38f;
+    const auto loudSti = computeSti (loud.data (), (int) loud.size (), fs);
+    EXPECT_EQ (loudSti.sti, 0.0f);
+    EXPECT_STREQ (loudSti.rating, "N/A");
+
     // Curves and limits for the fit alone.
     auto curve = schroederDecayDb (good.data (), 9600);
     auto nanCurve = curve;

@@ -289,6 +289,9 @@ TEST (HarmonicAnalysisTest, BadInputGivesTheDefaultResult)
     equalF.f2 = equalF.f1;
     auto infF2 = s;
     infF2.f2 = std::numeric_limits<double>::infinity ();
+    // Excerpts wider than any transform: only at absurd rates.
+    auto hugeRate = s;
+    hugeRate.sampleRate = 1e13;
 
     struct Case
     {
@@ -308,6 +311,7 @@ TEST (HarmonicAnalysisTest, BadInputGivesTheDefaultResult)
         {"zero f1", good, zeroF1},
         {"f2 = f1", good, equalF},
         {"infinite f2", good, infF2},
+        {"huge rate", good, hugeRate},
     };
     for (const auto& c : cases)
     {

@@ -206,6 +206,8 @@ TEST (LogSweepTest, BadRecordingsOrSweepsGiveAnInvalidImpulse)
     withNaN[10] = std::numeric_limits<float>::quiet_NaN ();
     auto withInf = rec;
     withInf[20] = std::numeric_limits<float>::infinity ();
+    // Finite, but loud enough to overflow the float transform.
+    const std::vector<float> overflowing (rec.size (), 1e37f);
     auto mismatched = good;
     mismatched.inverse.pop_back ();
     auto noInverse = good;
@@ -224,7 +226,7 @@ TEST (LogSweepTest, BadRecordingsOrSweepsGiveAnInvalidImpulse)
     const Case cases[] = {
         {"empty recording", {}, good},   {"NaN sample", withNaN, good},   {"infinite sample", withInf, good},
         {"mismatched", rec, mismatched}, {"no inverse", rec, noInverse},  {"zero rate", rec, zeroRate},
-        {"NaN rate", rec, nanRate},      {"empty sweep", {}, LogSweep{}},
+        {"NaN rate", rec, nanRate},      {"empty sweep", {}, LogSweep{}}, {"overflowing", overflowing, good},
     };
     for (const auto& c : cases)
     {

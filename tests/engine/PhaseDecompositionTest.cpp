@@ -163,6 +163,8 @@ TEST (PhaseDecompositionTest, BadInputIsInvalid)
         {"no finite magnitude", std::vector<float> (8, nan), eight, fs},
         {"all -inf magnitude", std::vector<float> (8, -inf), eight, fs},
         {"NaN phase", eight, {0, 0, 0, nan, 0, 0, 0, 0}, fs},
+        // Positive, but so low that a 90 degree step is an endless delay.
+        {"vanishing rate", eight, {0, 90, 180, 270, 0, 90, 180, 270}, 1e-300},
     };
     for (const auto& c : cases)
     {

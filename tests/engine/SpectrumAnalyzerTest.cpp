@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -202,6 +203,41 @@ TEST (SpectrumAnalyzer, EmptyOrNullBlocksChangeNothing)
     reference.pushSamples (signal.data (), size);
     EXPECT_EQ (spectrumOf (analyzer), spectrumOf (reference));
     EXPECT_EQ (analyzer.getPublishCount (), 1u);
+}
+
+// A NaN or infinite sample from upstream counts as silence instead of spoiling a whole window of spectra,
+// and a loud but finite signal still reads its level.
+TEST (SpectrumAnalyzer, NonFiniteSamplesEnterAsZeroAndLoudSignalsStayFinite)
+{
+    constexpr int size = 1024;
+    auto signal = testsig::sineAtBin (size, size, 40.0, 0.5);
+    auto zeroed = signal;
+    for (int i : {0, 17, 500, 1023})
+    {
+        signal[(size_t) i] = (i % 2 == 0) ? std::numeric_limits<float>::quiet_NaN ()
+                                          : -std::numeric_limits<float>::infinity ();
+        zeroed[(size_t) i] = 0.0f;
+    }
+    for (int block : {1, 7, 1024})
+    {
+        SpectrumAnalyzer analyzer (size), reference (size);
+        for (int start = 0; start < size; start += block)
+            analyzer.pushSamples (signal.data () + start, std::min (block, size - start));
+        reference.pushSamples (zeroed.data (), size);
+        const auto spectrum = spectrumOf (analyzer);
+        for (float v : spectrum)
+            ASSERT_TRUE (std::isfinite (v)) << block;
+        EXPECT_EQ (spectrum, spectrumOf (reference)) << block;
+    }
+
+    // 1e17 full scale: the bin's squared magnitude is beyond float range.
+    const auto loud = testsig::sineAtBin (size, size, 40.0, 1e17);
+    SpectrumAnalyzer analyzer (size);
+    analyzer.pushSamples (loud.data (), size);
+    const auto spectrum = spectrumOf (analyzer);
+    EXPECT_NEAR (spectrum[40], 340.0 - 4.771, 0.01);
+    for (float v : spectrum)
+        ASSERT_TRUE (std::isfinite (v));
 }
 
 // The writer alternates between two frames whose spectra differ in every region; readers copying while
