@@ -19,8 +19,8 @@ juce::String loopbackInfoText ()
     // Where a loopback input comes from on this system (on Windows it is the
     // "Stereo Mix" recording device).
     return "Loopback taps the playback signal digitally and shows its level here.\n"
-           "On Linux: an ALSA loopback card (snd-aloop) or a sound server's \"Monitor of\" source; "
-           "on the Simulated car, input 2 is output 1 cabled back";
+           "Enable in Linux: load an ALSA loopback card (modprobe snd-aloop) or use a sound server's "
+           "\"Monitor of\" source > choose it above > Enable (Simulated car: input 2 is output 1 cabled back)";
 }
 } // namespace
 
@@ -28,7 +28,9 @@ DevicePanel::DevicePanel (AudioEngine& e) : engine (e)
 {
     selector = std::make_unique<juce::AudioDeviceSelectorComponent> (engine.deviceManager, 0, 2, 0, 2, false, false,
                                                                      false, false);
-    addAndMakeVisible (*selector);
+    selectorViewport.setViewedComponent (selector.get (), false);
+    selectorViewport.setScrollBarsShown (true, false);
+    addAndMakeVisible (selectorViewport);
 
     micChannelLabel.setText (juce::String::fromUTF8 ("마이크 입력 채널"), juce::dontSendNotification);
     micChannelLabel.setColour (juce::Label::textColourId, headingText);
@@ -67,6 +69,8 @@ DevicePanel::DevicePanel (AudioEngine& e) : engine (e)
     addAndMakeVisible (loopbackToggle);
 
     loopbackDeviceBox.addItem ("(Select loopback device)", 1);
+    // Nothing chosen meters the engine's own device, as the placeholder does.
+    loopbackDeviceBox.setTextWhenNothingSelected ("(Select loopback device)");
     if (engine.deviceManager.getCurrentAudioDevice () != nullptr)
         if (auto* type = engine.deviceManager.getCurrentDeviceTypeObject ())
         {
@@ -120,6 +124,7 @@ DevicePanel::~DevicePanel ()
     engine.deviceManager.removeChangeListener (this);
     if (monitoring)
         stopLoopbackMonitor ();
+    selectorViewport.setViewedComponent (nullptr, false);
 }
 
 void DevicePanel::stopActivity ()
@@ -298,7 +303,9 @@ void DevicePanel::resized ()
     const int t = upper.getHeight ();
 
     auto micArea = upper.removeFromBottom (std::max (0, std::min (88, t)));
-    selector->setBounds (6, 6, std::max (0, w - 12), std::max (0, t - micArea.getHeight ()));
+    selectorViewport.setBounds (6, 6, std::max (0, w - 12), std::max (0, t - micArea.getHeight ()));
+    // Its controls end at 95 % of its width, so a scroll bar covers none of them.
+    selector->setBounds (0, 0, selectorViewport.getWidth (), std::max (1, selectorViewport.getHeight ()));
 
     micCardBounds = micArea.withTrimmedTop (5).withTrimmedBottom (5);
     auto card = micCardBounds.reduced (10, 8);

@@ -68,6 +68,10 @@ public:
     SlidingRms loopbackMeter;
 
 private:
+    // The selector sizes its own height to its rows; it scrolls here instead of
+    // spilling over the cards below when the page is short.
+    juce::Viewport selectorViewport;
+
     void showMonitorIdle ();
     void failLoopback (const juce::String& error);
 

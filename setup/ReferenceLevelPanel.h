@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class AudioEngine;
 class ReferenceLevels;
@@ -100,6 +101,9 @@ public:
     std::atomic<bool> clipped{false};
     // The half-second RMS window of the microphone input.
     SlidingRms rms;
+    // The window's samples and running sum of squares, by their page names.
+    std::vector<float>& rmsRing = rms.ring;
+    double& rmsSumSquares = rms.sumSquares;
 
 private:
     void setCalibratorItemFor (double value);

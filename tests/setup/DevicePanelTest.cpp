@@ -155,6 +155,18 @@ TEST_F (DevicePanelTest, LoopbackControlsFollowTheToggle)
     EXPECT_GE (page->loopbackDeviceBox.getNumItems (), 2); // the simulated devices follow the placeholder
     EXPECT_EQ (page->loopbackChannelBox.getNumItems (), 8);
     EXPECT_EQ (page->loopbackChannelBox.getItemText (7), "Channel 8");
+    EXPECT_EQ (page->loopbackChannelBox.getSelectedId (), 1);
+    EXPECT_EQ (page->loopbackDeviceBox.getSelectedId (), 0);
+    EXPECT_EQ (page->loopbackToggle.getButtonText (), "Enable Loopback (Level Monitor)");
+    EXPECT_EQ (page->monitorButton.getButtonText (), "Monitor Loopback");
+    EXPECT_EQ (page->loopbackLevelLabel.getText (), "Loopback: -- dBFS");
+    EXPECT_EQ (page->micChannelLabel.getText (), juce::String::fromUTF8 ("마이크 입력 채널"));
+    EXPECT_EQ (
+        page->micHintLabel.getText (),
+        juce::String::fromUTF8 ("장치 목록에서 활성화한 입력만 표시됩니다. 모든 측정 화면이 이 채널을 사용합니다."));
+    const auto info = page->loopbackInfoLabel.getText ();
+    EXPECT_TRUE (info.startsWith ("Loopback taps the playback signal digitally and shows its level here.\n"));
+    EXPECT_TRUE (info.contains ("ALSA loopback card") && info.contains ("Monitor of")) << info;
     page->loopbackToggle.triggerClick ();
     pump ();
     EXPECT_TRUE (page->loopbackEnabled);
@@ -246,6 +258,35 @@ TEST_F (DevicePanelTest, LoopbackDeviceThatCannotBeOpenedReportsAndStaysIdle)
     EXPECT_FALSE (page->isTimerRunning ());
 }
 
+// A chosen device that is gone while others remain: JUCE opens the default
+// input without an error; the page must not meter that one as the chosen one.
+TEST_F (DevicePanelTest, GoneLoopbackDeviceIsNotReplacedByAnother)
+{
+    page->loopbackDeviceBox.addItem ("Unplugged interface", 99);
+    startMonitor (1, 99);
+    EXPECT_FALSE (page->monitoring);
+    EXPECT_FALSE (page->usingLoopbackDevice);
+    EXPECT_FALSE (page->monitorButton.getToggleState ());
+    EXPECT_EQ (page->monitorButton.getButtonText (), "Monitor Loopback");
+    EXPECT_TRUE (page->loopbackLevelLabel.getText ().startsWith ("Loopback: failed to open "));
+    EXPECT_TRUE (page->loopbackLevelLabel.getText ().contains ("Unplugged interface"));
+    EXPECT_EQ (page->loopbackDeviceManager.getCurrentAudioDevice (), nullptr);
+    EXPECT_FALSE (page->isTimerRunning ());
+
+    // A second try on a device that is there works as usual.
+    page->loopbackDeviceBox.setSelectedId (1, juce::sendNotificationSync);
+    page->monitorButton.triggerClick ();
+    pump ();
+    ASSERT_TRUE (page->monitoring);
+
+    // Switching a running monitor to the gone device stops it and leaves the button idle.
+    page->loopbackDeviceBox.setSelectedId (99, juce::sendNotificationSync);
+    EXPECT_FALSE (page->monitoring);
+    EXPECT_FALSE (page->monitorButton.getToggleState ());
+    EXPECT_EQ (page->monitorButton.getButtonText (), "Monitor Loopback");
+    EXPECT_FALSE (page->isTimerRunning ());
+}
+
 TEST_F (DevicePanelTest, LoopbackOnASecondDeviceMetersThatDevice)
 {
     const int jigId = [this]
@@ -301,11 +342,26 @@ TEST_F (DevicePanelTest, LayoutAndScreenshot)
     page->resized ();
     EXPECT_EQ (page->micCardBounds, juce::Rectangle<int> (6, 800 - 6 - 195 - 88 + 5, 1088, 78));
     // The selector then trims its own height to its rows.
-    EXPECT_EQ (page->selector->getBounds ().getPosition (), juce::Point<int> (6, 6));
+    EXPECT_EQ (page->getLocalArea (page->selector.get (), page->selector->getLocalBounds ()).getPosition (),
+               juce::Point<int> (6, 6));
     EXPECT_EQ (page->selector->getWidth (), 1088);
     const auto img = render (*page);
     saveScreenshot (img, "DevicePanel");
     // Cards in their fill colour, page black around them.
     EXPECT_TRUE (isNear (img.getPixelAt (2, 2), juce::Colours::black, 0));
     EXPECT_TRUE (isNear (img.getPixelAt (900, 800 - 60), juce::Colour (0xff1c1c1e), 2));
+
+    // The page area of the smallest main window.
+    page->setSize (836, 528);
+    const auto small = render (*page);
+    saveScreenshot (small, "DevicePanel_small");
+    EXPECT_TRUE (isNear (small.getPixelAt (700, 528 - 60), juce::Colour (0xff1c1c1e), 2));
+    // The selector's rows are taller than its room: they scroll, and nothing of
+    // them shows on the microphone card.
+    const auto shown = page->getLocalArea (page->selector.get (), page->selector->getLocalBounds ())
+                           .getIntersection (page->selector->getParentComponent ()->getScreenBounds ().translated (
+                               -page->getScreenX (), -page->getScreenY ()));
+    EXPECT_LE (shown.getBottom (), page->micCardBounds.getY ());
+    EXPECT_GT (page->selector->getHeight (), shown.getHeight ());
+    EXPECT_TRUE (isNear (small.getPixelAt (700, page->micCardBounds.getY () + 8), juce::Colour (0xff1c1c1e), 2));
 }

@@ -415,3 +415,24 @@ TEST_F (ReferenceLevelPanelTest, ScreenshotWithMonitorAndClipWarning)
     EXPECT_GT (countNear (img, {card.getRight () - 200, card.getY () + 26, 186, 14}, juce::Colour (0xffff9f0a), 60),
                20);
 }
+
+// The monitor's window is half a second of the device's rate; stopping the
+// monitor zeroes it, keeping its length, and clears the readings.
+TEST_F (ReferenceLevelPanelTest, MonitorWindowIsHalfASecondAndResetsOnStop)
+{
+    clickMonitor ();
+    EXPECT_EQ (page->rmsRing.size (), 24000u);
+    sim.setCalibrator (true, -20.0f);
+    sim.step (60);
+    EXPECT_GT (page->rmsSumSquares, 0.0);
+    EXPECT_NEAR (page->inputLevelDb.load (), -20.0f, 0.1f);
+
+    clickMonitor ();
+    EXPECT_FALSE (page->monitorAttached);
+    EXPECT_EQ (page->rmsRing, std::vector<float> (24000, 0.0f));
+    EXPECT_EQ (page->rmsSumSquares, 0.0);
+    EXPECT_EQ (page->rms.count, 0);
+    EXPECT_EQ (page->rms.writeIndex, 0);
+    EXPECT_EQ (page->inputLevelDb.load (), -120.0f);
+    EXPECT_EQ (page->peakDb.load (), -120.0f);
+}
