@@ -141,7 +141,11 @@ void PhaseCoherenceStrip::drawFrequencyGrid (juce::Graphics& g, juce::Rectangle<
         {
             g.setColour (mutedText);
             const juce::String text = f >= 1000 ? juce::String (f / 1000) + "k" : juce::String (f);
-            g.drawText (text, juce::Rectangle<float> (x - 16.0f, (float) lane.getBottom () + 2.0f, 32.0f, 12.0f),
+            float left = x - 16.0f;
+            // Between the two lanes the label at the right end stays whole.
+            if (showCoherence)
+                left = std::min (left, (float) getWidth () - 32.0f);
+            g.drawText (text, juce::Rectangle<float> (left, (float) lane.getBottom () + 2.0f, 32.0f, 12.0f),
                         juce::Justification::centred, false);
         }
     }

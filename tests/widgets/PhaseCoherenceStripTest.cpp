@@ -58,6 +58,18 @@ TEST (PhaseCoherenceStripTest, PhaseAndCoherenceDrawWhereTheyBelong)
     const int above = coh.getY () + coh.getHeight () / 8;
     EXPECT_TRUE (isNear (img.getPixelAt (x + 3, below), fill, 4));
     EXPECT_TRUE (isNear (img.getPixelAt (x + 3, above), juce::Colour (0xff121214), 4));
+
+    // The frequency labels sit in the band between the lanes; "20k" at the
+    // right end stays whole inside the strip.
+    const juce::Colour muted (0xff6e6e76);
+    const juce::Rectangle<int> band (0, phase.getBottom () + 1, s.getWidth (), coh.getY () - phase.getBottom () - 1);
+    EXPECT_GT (countNear (img, band.withTrimmedLeft (s.getWidth () - 40), muted, 60), 5);
+    EXPECT_EQ (countNear (img, band.withTrimmedLeft (s.getWidth () - 3), muted, 60), 0);
+    EXPECT_GT (countNear (img,
+                          band.withWidth ((int) s.xForFrequency (1000.0f, phase) + 12)
+                              .withTrimmedLeft ((int) s.xForFrequency (1000.0f, phase) - 12),
+                          muted, 60),
+               2);
 }
 
 TEST (PhaseCoherenceStripTest, OneValueDrawsNoCurveAndNoArea)
