@@ -97,11 +97,11 @@ void SpectrumAnalyzer::computeSpectrum () noexcept
     beginWrite (slot);
     for (int i = 0; i < getNumBins (); ++i)
     {
-        // Squares in double: a loud bin must not overflow to infinity.
-        const double re = fftData[(size_t) (2 * i)];
-        const double im = fftData[(size_t) (2 * i + 1)];
-        const double magnitude = std::sqrt (re * re + im * im) * scale;
-        slot.values[(size_t) i].store ((float) (20.0 * std::log10 (std::max (1e-10, magnitude))),
+        // Scaled before squaring, so only a bin louder than 1e19 full scale could overflow. The 1e-20 power
+        // floor is the 1e-10 amplitude floor.
+        const float re = fftData[(size_t) (2 * i)] * scale;
+        const float im = fftData[(size_t) (2 * i + 1)] * scale;
+        slot.values[(size_t) i].store (10.0f * std::log10 (std::max (1e-20f, re * re + im * im)),
                                        std::memory_order_relaxed);
     }
     endWrite (slot);
