@@ -88,10 +88,11 @@ DecayFit fitDecayLine (const std::vector<float>& decayDb, double sampleRate, flo
         syy += y * y;
     }
     const double denom = m * sxx - sx * sx;
-    if (std::abs (denom) < 1e-9)
+    if (!(std::abs (denom) >= 1e-9))
         return fit;
     const double slope = (m * sxy - sx * sy) / denom;
-    if (slope >= -1e-6)
+    // Also refuses a slope that is no number (a rate so low that the times overflow).
+    if (!(slope < -1e-6) || !std::isfinite (60.0 / -slope))
         return fit;
     const double intercept = (sy - slope * sx) / m;
 
@@ -131,6 +132,9 @@ ClarityFigures computeClarity (const float* ir, int count, double sampleRate)
     c.c80Db = (float) (10.0 * std::log10 ((early80 + 1e-30) / (late80 + 1e-30)));
     c.d50Pct = (float) (early50 * 100.0 / (total + 1e-30));
     c.tsMs = (float) (moment / (total + 1e-30));
+    // A rate so low that the times overflow: no figures.
+    if (!std::isfinite (c.c50Db) || !std::isfinite (c.c80Db) || !std::isfinite (c.d50Pct) || !std::isfinite (c.tsMs))
+        return ClarityFigures{};
     return c;
 }
 

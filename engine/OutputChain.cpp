@@ -9,7 +9,9 @@ constexpr float twoPi = 6.2831855f;
 
 float designRate (double sampleRate) noexcept
 {
-    return (sampleRate > 0.0 && std::isfinite (sampleRate)) ? (float) sampleRate : 48000.0f;
+    // Designs run in float: a rate that float cannot hold as a positive number counts as 48 kHz too.
+    const auto rate = (float) sampleRate;
+    return (rate > 0.0f && std::isfinite (rate)) ? rate : 48000.0f;
 }
 
 float angularFrequency (float hz, double sampleRate) noexcept

@@ -304,6 +304,14 @@ TEST (DecayAnalysisTest, BadInputGivesInvalidResults)
     EXPECT_EQ (loudSti.sti, 0.0f);
     EXPECT_STREQ (loudSti.rating, "N/A");
 
+    // Positive rates so low that the times overflow: no figures rather than NaN or infinity.
+    const auto tinyFit = fitDecayLine (schroederDecayDb (good.data (), 9600), 1e-300, -5, -25, 9600);
+    EXPECT_FALSE (tinyFit.valid);
+    EXPECT_EQ (tinyFit.decayMs, 0.0f);
+    const auto tinyClarity = computeClarity (good.data (), 9600, 1e-300);
+    EXPECT_EQ (tinyClarity.tsMs, 0.0f);
+    EXPECT_EQ (tinyClarity.c50Db, 0.0f);
+
     // Curves and limits for the fit alone.
     auto curve = schroederDecayDb (good.data (), 9600);
     auto nanCurve = curve;

@@ -388,8 +388,11 @@ TEST (OutputChain, OutOfRangeSettingsAreClampedNeverBroken)
     EXPECT_EQ (designHighPassSection (fs, 30000.0f, 0.7f).b0, designHighPassSection (fs, 23520.0f, 0.7f).b0);
     EXPECT_EQ (designLowPassSection (fs, 0.2f, 0.7f).a1, designLowPassSection (fs, 1.0f, 0.7f).a1);
 
-    // A rate that is not positive designs as 48 kHz.
+    // A rate that is not positive, or not a positive float, designs as 48 kHz.
     EXPECT_EQ (designLowPassSection (0.0, 1000.0f, 0.7f).a1, designLowPassSection (fs, 1000.0f, 0.7f).a1);
+    EXPECT_EQ (designLowPassSection (1e-300, 1000.0f, 0.7f).a1, designLowPassSection (fs, 1000.0f, 0.7f).a1);
+    EXPECT_EQ (designHighPassSection (1e300, 1000.0f, 0.7f).a1, designHighPassSection (fs, 1000.0f, 0.7f).a1);
+    EXPECT_TRUE (std::isfinite (crossoverMagnitudeDb (100.0, 1e-300, 1000.0f, 24, 0, true)));
     EXPECT_EQ (designPeakingSection (-1.0, 1000.0f, 3.0f, 1.0f).b0, designPeakingSection (fs, 1000.0f, 3.0f, 1.0f).b0);
 
     // Absurd gains never give a broken section.

@@ -214,8 +214,8 @@ TEST (SpectrumAnalyzer, NonFiniteSamplesEnterAsZeroAndLoudSignalsStayFinite)
     auto zeroed = signal;
     for (int i : {0, 17, 500, 1023})
     {
-        signal[(size_t) i] = (i % 2 == 0) ? std::numeric_limits<float>::quiet_NaN ()
-                                          : -std::numeric_limits<float>::infinity ();
+        signal[(size_t) i] =
+            (i % 2 == 0) ? std::numeric_limits<float>::quiet_NaN () : -std::numeric_limits<float>::infinity ();
         zeroed[(size_t) i] = 0.0f;
     }
     for (int block : {1, 7, 1024})
