@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace widgetimg;
 
@@ -145,6 +146,31 @@ TEST_F (DevicePanelTest, NoDeviceShowsNoInput)
     EXPECT_EQ (page->micChannelBox.getItemText (0), juce::String::fromUTF8 ("(입력 없음)"));
     EXPECT_FALSE (page->micChannelBox.isEnabled ());
     EXPECT_EQ (getReferenceLevels ().micInputChannel.load (), 1);
+}
+
+// The device selector offers this system's audio types beside the simulated one.
+TEST_F (DevicePanelTest, SelectorOffersTheSystemsDeviceTypes)
+{
+    juce::StringArray types;
+    for (auto* t : engine->deviceManager.getAvailableDeviceTypes ())
+        types.add (t->getTypeName ());
+    EXPECT_TRUE (types.contains ("ALSA")) << types.joinIntoString (", ");
+    EXPECT_TRUE (types.contains ("JACK")) << types.joinIntoString (", ");
+    EXPECT_TRUE (types.contains ("Simulated")) << types.joinIntoString (", ");
+    // The selector shows its type list, since there is more than one type.
+    bool typeBoxShown = false;
+    std::function<void (juce::Component&)> scan = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren ())
+        {
+            if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+                for (int i = 0; i < box->getNumItems (); ++i)
+                    typeBoxShown = typeBoxShown || box->getItemText (i) == "ALSA";
+            scan (*child);
+        }
+    };
+    scan (*page->selector);
+    EXPECT_TRUE (typeBoxShown);
 }
 
 TEST_F (DevicePanelTest, LoopbackControlsFollowTheToggle)

@@ -388,6 +388,12 @@ TEST_F (ReferenceLevelPanelTest, CardsStackBelow860Pixels)
     EXPECT_FALSE (side.stacked);
     EXPECT_EQ (side.outputCard, juce::Rectangle<int> (8, 58, 422, 900 - 58 - 4 - 34 - 4));
     EXPECT_EQ (side.micCard.getX (), 4 + 430 + 4);
+
+    // The page area of the smallest main window and of the default one.
+    page->setSize (836, 528);
+    saveScreenshot (render (*page), "ReferenceLevelPanel_small");
+    page->setSize (1176, 728);
+    saveScreenshot (render (*page), "ReferenceLevelPanel_default");
 }
 
 TEST_F (ReferenceLevelPanelTest, ScreenshotWithMonitorAndClipWarning)
