@@ -81,22 +81,30 @@ TEST (AudioEngineDirect, PinkNoiseIsTheSameOnEveryOutputAtItsReferenceLevel)
 
 TEST (AudioEngineDirect, MicrophoneChannelIsClampedToTheInputsPresent)
 {
-    AudioEngine engine;
-    engine.micInputChannel = 1;
     const int N = 16384;
     const auto tone = testsig::sineAtBin (N, N, 1000.0);
-    DirectBlock block;
-    block.run (engine, {tone.data ()}, 2, N); // one input only
-    std::vector<float> spectrum;
-    ASSERT_TRUE (engine.micAnalyzer->readSpectrum (spectrum));
-    EXPECT_NEAR (spectrum[1000], -4.77, 0.2);
-
-    // With two inputs channel 1 is used.
     const std::vector<float> zeros ((size_t) N, 0.0f);
-    engine.micAnalyzer->reset ();
-    block.run (engine, {tone.data (), zeros.data ()}, 2, N);
-    ASSERT_TRUE (engine.micAnalyzer->readSpectrum (spectrum));
-    EXPECT_LT (spectrum[1000], -150.0f);
+    struct Case
+    {
+        int channel;
+        int inputs;
+        int heard; // the input that carries the microphone
+    };
+    // A channel the device lacks is its last input; a negative one (a page's stale value) the first.
+    for (const auto& c : {Case{1, 1, 0}, Case{0, 2, 0}, Case{1, 2, 1}, Case{-1, 2, 0}, Case{5, 2, 1}})
+    {
+        SCOPED_TRACE (testing::Message () << "channel " << c.channel << " of " << c.inputs);
+        AudioEngine engine;
+        engine.micInputChannel = c.channel;
+        std::vector<const float*> inputs;
+        for (int i = 0; i < c.inputs; ++i)
+            inputs.push_back (i == c.heard ? tone.data () : zeros.data ());
+        DirectBlock block;
+        block.run (engine, inputs, 2, N);
+        std::vector<float> spectrum;
+        ASSERT_TRUE (engine.micAnalyzer->readSpectrum (spectrum));
+        EXPECT_NEAR (spectrum[1000], -4.77, 0.2);
+    }
 }
 
 TEST (AudioEngineDirect, ZeroGainSilencesTheOutputsAndFeedsZeros)
