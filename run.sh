@@ -5,7 +5,9 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 vyr_install_packages
 
-export CCACHE_NOHASHDIR=true
+# ccache, when present, shares compiled files between checkouts of the project.
+export CCACHE_NOHASHDIR=true CCACHE_BASEDIR="$PWD"
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --target VYR -j "$(vyr_jobs)"
 

@@ -7,7 +7,9 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 vyr_install_packages
 
-export CCACHE_NOHASHDIR=true
+# ccache, when present, shares compiled files between checkouts of the project.
+export CCACHE_NOHASHDIR=true CCACHE_BASEDIR="$PWD"
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 jobs="$(vyr_jobs)"
 
 run_suite() {
