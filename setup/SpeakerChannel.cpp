@@ -1,5 +1,7 @@
 #include "setup/SpeakerChannel.h"
 
+#include <utility>
+
 namespace
 {
 SpeakerChannel row (const char* id, const char* name, juce::uint32 colour)
@@ -21,18 +23,18 @@ const std::array<SpeakerChannel, numSpeakerChannels> SPEAKER_CHANNELS = {
     row ("sub_r", "Sub Right", 0xff607d8b),
 };
 
-const std::array<SpeakerChannel, numSpeakerChannels> LEVEL_MATCH_SPEAKER_CHANNELS = {
-    row ("ce_tw", "Center Tweeter", 0xffff6eb4), row ("ce_wf", "Center Woofer", 0xffc2185b),
-    row ("fl_tw", "FL Tweeter", 0xff00ffc8),     row ("fl_mr", "FL Midrange", 0xff00b4d8),
-    row ("fl_mw", "FL Midwoofer", 0xff0077b6),   row ("fl_wf", "FL Woofer", 0xff03045e),
-    row ("fr_tw", "FR Tweeter", 0xffffe600),     row ("fr_mr", "FR Midrange", 0xffff8c00),
-    row ("fr_mw", "FR Midwoofer", 0xffff3300),   row ("fr_wf", "FR Woofer", 0xff8b0000),
-    row ("rl_tw", "RL Tweeter", 0xffd4aaff),     row ("rl_mr", "RL Midrange", 0xff9b30ff),
-    row ("rl_wf", "RL Woofer", 0xff3d00bf),      row ("rr_tw", "RR Tweeter", 0xffccff00),
-    row ("rr_mr", "RR Midrange", 0xff66ff44),    row ("rr_wf", "RR Woofer", 0xff2e7d32),
-    row ("sub_l", "Sub Left", 0xffffffff),       row ("sub_c", "Sub Center", 0xffb0bec5),
-    row ("sub_r", "Sub Right", 0xff607d8b),
-};
+// The same rows as the time-alignment table; only the four woofers are coloured darker.
+const std::array<SpeakerChannel, numSpeakerChannels> LEVEL_MATCH_SPEAKER_CHANNELS = []
+{
+    auto table = SPEAKER_CHANNELS;
+    const std::pair<const char*, juce::uint32> woofers[] = {
+        {"fl_wf", 0xff03045e}, {"fr_wf", 0xff8b0000}, {"rl_wf", 0xff3d00bf}, {"rr_wf", 0xff2e7d32}};
+    for (auto& channel : table)
+        for (const auto& [id, colour] : woofers)
+            if (channel.id == id)
+                channel.colour = juce::Colour (colour);
+    return table;
+}();
 
 const SpeakerChannel* findSpeakerChannel (const std::array<SpeakerChannel, numSpeakerChannels>& table,
                                           const juce::String& id)
