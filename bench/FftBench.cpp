@@ -14,11 +14,11 @@ static void BM_FftRealForward (benchmark::State& state)
     std::vector<float> buffer ((size_t) n * 2);
     for (auto _ : state)
     {
-        std::copy (signal.begin(), signal.end(), buffer.begin());
-        fft.performRealOnlyForwardTransform (buffer.data(), true);
-        benchmark::DoNotOptimize (buffer.data());
+        std::copy (signal.begin (), signal.end (), buffer.begin ());
+        fft.performRealOnlyForwardTransform (buffer.data (), true);
+        benchmark::DoNotOptimize (buffer.data ());
     }
 }
 BENCHMARK (BM_FftRealForward)->Arg (14)->Arg (19)->Unit (benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+BENCHMARK_MAIN ();

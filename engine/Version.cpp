@@ -2,5 +2,8 @@
 
 namespace vyr
 {
-const char* versionString() noexcept { return VYR_VERSION_STRING; }
+const char* versionString () noexcept
+{
+    return VYR_VERSION_STRING;
+}
 } // namespace vyr

@@ -3,5 +3,5 @@
 namespace vyr
 {
 // The program's version as the status line and session files show it.
-const char* versionString() noexcept;
+const char* versionString () noexcept;
 } // namespace vyr

@@ -1,6 +1,6 @@
 #include "guide/AutoStatusBar.h"
 
-AutoStatusBar::AutoStatusBar() = default;
+AutoStatusBar::AutoStatusBar () = default;
 
 void AutoStatusBar::setStep (int index, int total, const juce::String& title, bool required)
 {
@@ -9,14 +9,15 @@ void AutoStatusBar::setStep (int index, int total, const juce::String& title, bo
     if (required)
         stepText << juce::String::fromUTF8 ("  ·  필수");
     stepTitle = title;
-    repaint();
+    repaint ();
 }
 
 void AutoStatusBar::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colour (0xff1c1c1e));
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 14.0f);
+    g.fillRoundedRectangle (getLocalBounds ().toFloat (), 14.0f);
     g.setColour (juce::Colour (0xff9a9aa2));
     g.setFont (juce::Font (13.0f));
-    g.drawText (stepText + "   " + stepTitle, getLocalBounds().reduced (16, 0), juce::Justification::centredLeft, true);
+    g.drawText (stepText + "   " + stepTitle, getLocalBounds ().reduced (16, 0), juce::Justification::centredLeft,
+                true);
 }

@@ -9,9 +9,9 @@
 class AutoStatusBar : public juce::Component
 {
 public:
-    AutoStatusBar();
+    AutoStatusBar ();
 
-    std::function<void()> onPrevious, onNext, onShowGuide, onShowSteps, onExit;
+    std::function<void ()> onPrevious, onNext, onShowGuide, onShowSteps, onExit;
 
     void setStep (int index, int total, const juce::String& title, bool required);
     void paint (juce::Graphics& g) override;

@@ -1,5 +1,3 @@
 #include "guide/ManualPanel.h"
 
-ManualPanel::ManualPanel() : PlaceholderPage ("User Manual")
-{
-}
+ManualPanel::ManualPanel () : PlaceholderPage ("User Manual") {}

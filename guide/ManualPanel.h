@@ -12,7 +12,7 @@
 class ManualPanel : public PlaceholderPage
 {
 public:
-    ManualPanel();
+    ManualPanel ();
 
     // A picture of a page and where its named buttons sit in it.
     struct PanelShot

@@ -6,7 +6,7 @@
 class MenuInfoPanel : public juce::Component
 {
 public:
-    MenuInfoPanel();
+    MenuInfoPanel ();
 
     void setInfo (const juce::String& title, const juce::String& body);
     // Height of the panel's text laid out at max(width, 40) pixels wide.
@@ -14,11 +14,11 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    juce::String getTitle() const { return infoTitle; }
-    juce::String getBody() const { return infoBody; }
+    juce::String getTitle () const { return infoTitle; }
+    juce::String getBody () const { return infoBody; }
 
 private:
-    juce::AttributedString bodyText() const;
+    juce::AttributedString bodyText () const;
 
     juce::String infoTitle, infoBody;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/PlaceholderPage.h"
 #include "widgets/PanelActivity.h"
+#include "widgets/PlaceholderPage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,7 +17,7 @@ class AcousticsPanel : public PlaceholderPage, public PanelActivity
 public:
     explicit AcousticsPanel (AudioEngine& engine);
 
-    void stopActivity() override { ++stopActivityCalls; }
+    void stopActivity () override { ++stopActivityCalls; }
 
     // The last room-acoustic figures, read by the main component as one copy.
     struct Figures
@@ -28,7 +28,7 @@ public:
         std::vector<float> bandCentres, bandT20Ms;
     };
 
-    Figures getFigures() const { return figures; }
+    Figures getFigures () const { return figures; }
 
     Figures figures;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/PlaceholderPage.h"
 #include "widgets/PanelActivity.h"
+#include "widgets/PlaceholderPage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,18 +17,18 @@ class LevelMatchPanel : public PlaceholderPage, public PanelActivity
 public:
     explicit LevelMatchPanel (AudioEngine& engine);
 
-    void stopActivity() override { ++stopActivityCalls; }
+    void stopActivity () override { ++stopActivityCalls; }
 
     void setActiveChannels (const std::set<juce::String>& ids)
     {
         activeChannels = ids;
         if (activeChannelsSpy)
-            activeChannelsSpy();
+            activeChannelsSpy ();
     }
 
     std::set<juce::String> activeChannels;
     // Test spy: called once the set is stored, so the order in which pages receive it can be checked.
-    std::function<void()> activeChannelsSpy;
+    std::function<void ()> activeChannelsSpy;
 
 private:
     AudioEngine& engine;

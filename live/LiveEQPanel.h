@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/PlaceholderPage.h"
 #include "widgets/PanelActivity.h"
+#include "widgets/PlaceholderPage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,14 +19,14 @@ class LiveEQPanel : public PlaceholderPage, public PanelActivity
 public:
     explicit LiveEQPanel (AudioEngine& engine);
 
-    void stopActivity() override { ++stopActivityCalls; }
+    void stopActivity () override { ++stopActivityCalls; }
 
     void applyRecommendedEQ (const std::vector<std::pair<float, float>>& bands) { lastRecommended = bands; }
     void setActiveChannels (const std::set<juce::String>& ids)
     {
         activeChannels = ids;
         if (activeChannelsSpy)
-            activeChannelsSpy();
+            activeChannelsSpy ();
     }
     void setTargetCurve (const std::vector<float>& freqsHz, const std::vector<float>& dB)
     {
@@ -42,7 +42,7 @@ public:
     std::vector<std::pair<float, float>> lastRecommended;
     std::set<juce::String> activeChannels;
     // Test spy: called once the set is stored, so the order in which pages receive it can be checked.
-    std::function<void()> activeChannelsSpy;
+    std::function<void ()> activeChannelsSpy;
     std::vector<float> targetFreqs, targetDb, xoverFreqs, xoverDb;
 
 private:

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/PlaceholderPage.h"
 #include "widgets/PanelActivity.h"
+#include "widgets/PlaceholderPage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,7 +17,7 @@ class SPLPanel : public PlaceholderPage, public PanelActivity
 public:
     explicit SPLPanel (AudioEngine& engine);
 
-    void stopActivity() override { ++stopActivityCalls; }
+    void stopActivity () override { ++stopActivityCalls; }
 
     void setSplCalibration (float offsetDb, bool calibrated)
     {

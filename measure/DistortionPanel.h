@@ -17,7 +17,7 @@ class DistortionPanel : public PlaceholderPage, public PanelActivity
 public:
     explicit DistortionPanel (AudioEngine& engine);
 
-    void stopActivity() override { ++stopActivityCalls; }
+    void stopActivity () override { ++stopActivityCalls; }
 
     juce::ComboBox outputSelector;
     // The last analysed sweep; invalid until one was analysed.

@@ -4,11 +4,11 @@
 
 int findResonancePeak (const std::vector<float>& magnitude)
 {
-    const int n = (int) magnitude.size();
+    const int n = (int) magnitude.size ();
     if (n < 16)
         return -1;
-    const float minimum = *std::min_element (magnitude.begin(), magnitude.end());
-    if (! (minimum > 0.0f))
+    const float minimum = *std::min_element (magnitude.begin (), magnitude.end ());
+    if (!(minimum > 0.0f))
         return -1;
 
     const auto& v = magnitude;
@@ -16,12 +16,12 @@ int findResonancePeak (const std::vector<float>& magnitude)
     int best = -1;
     for (int i = w; i <= n - w - 2; ++i)
     {
-        if (! (v[(size_t) i] > v[(size_t) (i - w)] && v[(size_t) i] > v[(size_t) (i + w)]))
+        if (!(v[(size_t) i] > v[(size_t) (i - w)] && v[(size_t) i] > v[(size_t) (i + w)]))
             continue;
         if (v[(size_t) i] < 1.15f * minimum)
             continue;
-        const auto first = v.begin() + (i - w);
-        const auto last = v.begin() + (i + w + 1);
+        const auto first = v.begin () + (i - w);
+        const auto last = v.begin () + (i + w + 1);
         if (*std::max_element (first, last) > v[(size_t) i])
             continue;
         if (best < 0 || v[(size_t) i] > v[(size_t) best])

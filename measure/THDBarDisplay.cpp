@@ -9,10 +9,10 @@ void THDBarDisplay::setResults (const std::vector<Bar>& newBars, float newTotalP
     totalPercent = newTotalPercent;
     title = newTitle;
     prefix = newPrefix;
-    repaint();
+    repaint ();
 }
 
-juce::String THDBarDisplay::promptText() const
+juce::String THDBarDisplay::promptText () const
 {
     return "Press Start to measure " + juce::String (title == "IMD" ? "intermodulation products" : "harmonics");
 }
@@ -26,19 +26,19 @@ juce::Colour THDBarDisplay::barColour (int index)
 
 void THDBarDisplay::paint (juce::Graphics& g)
 {
-    const int width = getWidth();
-    const int height = getHeight();
+    const int width = getWidth ();
+    const int height = getHeight ();
     g.fillAll (juce::Colour (0xff121214));
 
-    if (bars.empty())
+    if (bars.empty ())
     {
         g.setColour (juce::Colour (0xff6e6e76));
-        g.setFont (juce::Font());
-        g.drawText (promptText(), getLocalBounds(), juce::Justification::centred);
+        g.setFont (juce::Font ());
+        g.drawText (promptText (), getLocalBounds (), juce::Justification::centred);
         return;
     }
 
-    const int n = (int) bars.size();
+    const int n = (int) bars.size ();
     const int w = std::max (0, width - 16);
     const int q = std::max (0, height - 16);
     const int hh = std::min (q, 24);
@@ -52,8 +52,8 @@ void THDBarDisplay::paint (juce::Graphics& g)
         const float centre = (float) ((i + 1) * w) / (float) (n + 1) + 8.0f;
         const int labelX = (int) centre;
         const float barWidth = 0.65f * (float) w / (float) (n + 1);
-        const float barHeight
-            = std::max (2.0f, (float) ph * (juce::jlimit (-80.0f, 0.0f, bar.levelDb) + 80.0f) / 80.0f * 0.85f);
+        const float barHeight =
+            std::max (2.0f, (float) ph * (juce::jlimit (-80.0f, 0.0f, bar.levelDb) + 80.0f) / 80.0f * 0.85f);
         const float top = (float) y0 - barHeight;
         const auto colour = barColour (i);
 
@@ -72,8 +72,7 @@ void THDBarDisplay::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (0xff0a84ff));
     g.setFont (juce::Font (13.0f, juce::Font::bold));
-    g.drawText (title + " = " + juce::String (totalPercent, 3) + "%", 12, 8, 240, hh,
-                juce::Justification::centredLeft);
+    g.drawText (title + " = " + juce::String (totalPercent, 3) + "%", 12, 8, 240, hh, juce::Justification::centredLeft);
 
     g.setColour (juce::Colour (0x9938383a));
     g.drawRect (1, 1, std::max (0, width - 2), std::max (0, height - 2), 1);

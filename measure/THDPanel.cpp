@@ -13,7 +13,7 @@ constexpr float twoPi = 6.2831855f;
 
 THDPanel::THDPanel (AudioEngine& e) : engine (e)
 {
-    barDisplay = std::make_unique<THDBarDisplay>();
+    barDisplay = std::make_unique<THDBarDisplay> ();
 
     modeBox.addItem ("THD (single freq)", 1);
     modeBox.addItem ("IMD-SMPTE (2 freq)", 2);
@@ -36,7 +36,7 @@ THDPanel::THDPanel (AudioEngine& e) : engine (e)
     frequency2Label.setColour (juce::Label::textColourId, juce::Colour (0xff6e6e76));
 
     resultLabel.setColour (juce::Label::textColourId, juce::Colour (0xff9a9aa2));
-    resultLabel.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 10.5f, juce::Font::plain));
+    resultLabel.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName (), 10.5f, juce::Font::plain));
 
     levelBox.addItem ("-6 dBFS", 1);
     levelBox.addItem ("-12 dBFS", 2);
@@ -46,26 +46,30 @@ THDPanel::THDPanel (AudioEngine& e) : engine (e)
 
     styleStartStopButton (startButton);
 
-    modeBox.onChange = [this] {
-        mode.exchange (modeBox.getSelectedId() - 1);
+    modeBox.onChange = [this]
+    {
+        mode.exchange (modeBox.getSelectedId () - 1);
         showBars ({}, 0.0f);
     };
-    frequency1Slider.onValueChange = [this] {
-        const auto v = frequency1Slider.getValue();
+    frequency1Slider.onValueChange = [this]
+    {
+        const auto v = frequency1Slider.getValue ();
         frequency1.exchange ((float) v);
         frequency1Label.setText (juce::String ((int) v) + " Hz", juce::dontSendNotification);
     };
-    frequency2Slider.onValueChange = [this] {
-        const auto v = frequency2Slider.getValue();
+    frequency2Slider.onValueChange = [this]
+    {
+        const auto v = frequency2Slider.getValue ();
         frequency2.exchange ((float) v);
         frequency2Label.setText (juce::String ((int) v) + " Hz", juce::dontSendNotification);
     };
-    levelBox.onChange = [this] { amplitude.exchange (toneLevelAmplitude (levelBox.getSelectedId())); };
-    startButton.onClick = [this] {
+    levelBox.onChange = [this] { amplitude.exchange (toneLevelAmplitude (levelBox.getSelectedId ())); };
+    startButton.onClick = [this]
+    {
         if (running)
-            stopActivity();
+            stopActivity ();
         else
-            start();
+            start ();
     };
 
     addAndMakeVisible (*barDisplay);
@@ -79,12 +83,12 @@ THDPanel::THDPanel (AudioEngine& e) : engine (e)
     addAndMakeVisible (startButton);
 }
 
-THDPanel::~THDPanel()
+THDPanel::~THDPanel ()
 {
-    stopActivity();
+    stopActivity ();
 }
 
-void THDPanel::start()
+void THDPanel::start ()
 {
     engine.deviceManager.addAudioCallback (this);
     running = true;
@@ -93,15 +97,15 @@ void THDPanel::start()
     startTimer (500);
 }
 
-void THDPanel::stopActivity()
+void THDPanel::stopActivity ()
 {
-    if (! running)
+    if (!running)
         return;
     running = false;
     startButton.setButtonText ("Start");
     startButton.setToggleState (false, juce::dontSendNotification);
     engine.deviceManager.removeAudioCallback (this);
-    stopTimer();
+    stopTimer ();
 }
 
 void THDPanel::paint (juce::Graphics& g)
@@ -109,18 +113,17 @@ void THDPanel::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff000000));
 }
 
-void THDPanel::resized()
+void THDPanel::resized ()
 {
-    auto content = getLocalBounds().reduced (6);
-    const int controlsHeight = std::min (72, content.getHeight());
+    auto content = getLocalBounds ().reduced (6);
+    const int controlsHeight = std::min (72, content.getHeight ());
     auto controls = content.removeFromBottom (controlsHeight);
     barDisplay->setBounds (content);
 
     auto row1 = controls.removeFromTop (34);
     auto row2 = controls.removeFromTop (34);
-    auto place = [] (juce::Component& c, juce::Rectangle<int>& row, int width) {
-        c.setBounds (row.removeFromLeft (width).reduced (2));
-    };
+    auto place = [] (juce::Component& c, juce::Rectangle<int>& row, int width)
+    { c.setBounds (row.removeFromLeft (width).reduced (2)); };
     place (startButton, row1, 80);
     place (modeBox, row1, 160);
     place (levelBox, row1, 100);
@@ -132,14 +135,14 @@ void THDPanel::resized()
 }
 
 void THDPanel::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
-                                                 float* const* outputChannelData, int numOutputChannels,
-                                                 int numSamples, const juce::AudioIODeviceCallbackContext&)
+                                                 float* const* outputChannelData, int numOutputChannels, int numSamples,
+                                                 const juce::AudioIODeviceCallbackContext&)
 {
-    const float f1 = frequency1.load();
-    const float f2 = frequency2.load();
-    const float amp = amplitude.load();
-    const int currentMode = mode.load();
-    const float fs = (float) sampleRate.load();
+    const float f1 = frequency1.load ();
+    const float f2 = frequency2.load ();
+    const float amp = amplitude.load ();
+    const int currentMode = mode.load ();
+    const float fs = (float) sampleRate.load ();
     const float d1 = twoPi * f1 / fs;
     const float d2 = twoPi * f2 / fs;
 
@@ -149,8 +152,8 @@ void THDPanel::audioDeviceIOCallbackWithContext (const float* const* inputChanne
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float s = currentMode == 1 ? (0.25f * std::sin (phase1) + std::sin (phase2)) / 1.25f * amp
-                                         : std::sin (phase1) * amp;
+        const float s =
+            currentMode == 1 ? (0.25f * std::sin (phase1) + std::sin (phase2)) / 1.25f * amp : std::sin (phase1) * amp;
         for (int ch = 0; ch < numOutputChannels; ++ch)
             if (outputChannelData[ch] != nullptr)
                 outputChannelData[ch][i] = s;
@@ -160,7 +163,7 @@ void THDPanel::audioDeviceIOCallbackWithContext (const float* const* inputChanne
 
     if (numInputChannels <= 0 || inputChannelData == nullptr)
         return;
-    const int channel = juce::jlimit (0, numInputChannels - 1, engine.micInputChannel.load());
+    const int channel = juce::jlimit (0, numInputChannels - 1, engine.micInputChannel.load ());
     const float* input = inputChannelData[channel];
     if (input == nullptr)
         return;
@@ -171,7 +174,7 @@ void THDPanel::audioDeviceIOCallbackWithContext (const float* const* inputChanne
 
 void THDPanel::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
-    const double rate = device != nullptr ? device->getCurrentSampleRate() : 48000.0;
+    const double rate = device != nullptr ? device->getCurrentSampleRate () : 48000.0;
     sampleRate.store (rate);
     const int size = std::max (1, (int) (2.0 * rate));
     std::lock_guard<std::mutex> lock (captureLock);
@@ -182,9 +185,9 @@ void THDPanel::audioDeviceAboutToStart (juce::AudioIODevice* device)
     captured = 0;
 }
 
-void THDPanel::timerCallback()
+void THDPanel::timerCallback ()
 {
-    const double fs = sampleRate.load();
+    const double fs = sampleRate.load ();
     const int n = (int) (fs * 0.5);
     std::vector<float> block;
     {
@@ -213,11 +216,11 @@ void THDPanel::timerCallback()
         }
     }
 
-    const auto spectrum = computeToneSpectrum (block.data(), n, fs);
-    if (mode.load() == 1)
-        publish (analyseIMD (spectrum, frequency1.load(), frequency2.load()));
+    const auto spectrum = computeToneSpectrum (block.data (), n, fs);
+    if (mode.load () == 1)
+        publish (analyseIMD (spectrum, frequency1.load (), frequency2.load ()));
     else
-        publish (analyseTHD (spectrum, frequency1.load()));
+        publish (analyseTHD (spectrum, frequency1.load ()));
 }
 
 void THDPanel::publish (const AnalysisResult& result)
@@ -228,6 +231,6 @@ void THDPanel::publish (const AnalysisResult& result)
 
 void THDPanel::showBars (const std::vector<ToneBar>& bars, float totalPercent)
 {
-    const bool imd = mode.load() == 1;
+    const bool imd = mode.load () == 1;
     barDisplay->setResults (bars, totalPercent, imd ? "IMD" : "THD", imd ? "IM" : "H");
 }

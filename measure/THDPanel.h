@@ -23,21 +23,21 @@ public:
     using AnalysisResult = ToneAnalysisResult;
 
     explicit THDPanel (AudioEngine& engine);
-    ~THDPanel() override;
+    ~THDPanel () override;
 
-    void stopActivity() override;
+    void stopActivity () override;
 
     void paint (juce::Graphics& g) override;
-    void resized() override;
-    void timerCallback() override;
+    void resized () override;
+    void timerCallback () override;
 
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
                                            float* const* outputChannelData, int numOutputChannels, int numSamples,
                                            const juce::AudioIODeviceCallbackContext& context) override;
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
-    void audioDeviceStopped() override {}
+    void audioDeviceStopped () override {}
 
-    bool isRunning() const noexcept { return running; }
+    bool isRunning () const noexcept { return running; }
 
     AudioEngine& engine;
     std::unique_ptr<THDBarDisplay> barDisplay;
@@ -48,22 +48,22 @@ public:
     juce::Label frequency2Label;
     juce::Label resultLabel;
     juce::ComboBox levelBox;
-    juce::TextButton startButton {"Start"};
+    juce::TextButton startButton{"Start"};
 
 private:
-    void start();
+    void start ();
     void publish (const AnalysisResult& result);
     // The bars under the current mode's title and prefix.
     void showBars (const std::vector<ToneBar>& bars, float totalPercent);
 
     bool running = false;
-    std::atomic<int> mode {0};
-    std::atomic<float> frequency1 {1000.0f};
-    std::atomic<float> frequency2 {60.0f};
-    std::atomic<float> amplitude {0.25f};
+    std::atomic<int> mode{0};
+    std::atomic<float> frequency1{1000.0f};
+    std::atomic<float> frequency2{60.0f};
+    std::atomic<float> amplitude{0.25f};
     float phase1 = 0.0f, phase2 = 0.0f;
     // Written when the device starts (device thread), read by the timer.
-    std::atomic<double> sampleRate {48000.0};
+    std::atomic<double> sampleRate{48000.0};
     // The microphone, audio thread to timer without a lock; both sized when the device starts.
     juce::AbstractFifo captureFifo{1};
     std::vector<float> captureBuffer;

@@ -47,7 +47,7 @@ ToneSpectrum computeToneSpectrum (const float* samples, int numSamples, double s
         data[(size_t) i] = samples[i] * 0.5f * (1.0f - std::cos (twoPi * (float) i / n));
 
     juce::dsp::FFT fft (order);
-    fft.performRealOnlyForwardTransform (data.data(), false);
+    fft.performRealOnlyForwardTransform (data.data (), false);
 
     s.fftSize = m;
     s.binWidth = (float) sampleRate / (float) m;
@@ -63,7 +63,7 @@ ToneSpectrum computeToneSpectrum (const float* samples, int numSamples, double s
 
 float toneAmplitude (const ToneSpectrum& spectrum, float frequencyHz)
 {
-    if (spectrum.magnitude.empty() || spectrum.binWidth <= 0.0f)
+    if (spectrum.magnitude.empty () || spectrum.binWidth <= 0.0f)
         return 0.0f;
 
     const int half = spectrum.fftSize / 2;
@@ -123,8 +123,8 @@ ToneAnalysisResult analyseIMD (const ToneSpectrum& spectrum, float highHz, float
 juce::String toneResultText (bool imd, float totalPercent)
 {
     const float db = 20.0f * std::log10 (1.0e-12f + totalPercent / 100.0f);
-    return juce::String (imd ? "IMD(SMPTE) = " : "THD = ") + juce::String (totalPercent, 3) + "%  |  "
-           + juce::String (db, 1) + " dB";
+    return juce::String (imd ? "IMD(SMPTE) = " : "THD = ") + juce::String (totalPercent, 3) + "%  |  " +
+           juce::String (db, 1) + " dB";
 }
 
 float toneLevelAmplitude (int levelId)

@@ -9,11 +9,11 @@
 // One harmonic (THD) or one sideband pair (IMD).
 struct ToneBar
 {
-    int32_t order = 0;       // harmonic k (2 … 10) or sideband order k (1 … 4)
-    float frequencyHz = 0;   // k × f1, or the upper sideband f_high + k × f_low
-    float amplitude = 0;     // in spectrum units
-    float levelDb = 0;       // against the reference tone
-    float percent = 0;       // against the reference tone
+    int32_t order = 0;     // harmonic k (2 … 10) or sideband order k (1 … 4)
+    float frequencyHz = 0; // k × f1, or the upper sideband f_high + k × f_low
+    float amplitude = 0;   // in spectrum units
+    float levelDb = 0;     // against the reference tone
+    float percent = 0;     // against the reference tone
 };
 
 struct ToneAnalysisResult

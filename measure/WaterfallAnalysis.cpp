@@ -31,7 +31,7 @@ WaterfallData computeWaterfall (const std::vector<float>& ir, double sampleRate,
     WaterfallData d;
     d.sliceMs = sliceMs;
     d.sizes = waterfallSizes (sliceMs, sampleRate);
-    if (ir.empty())
+    if (ir.empty ())
         return d;
 
     const int hop = d.sizes.hop;
@@ -49,7 +49,7 @@ WaterfallData computeWaterfall (const std::vector<float>& ir, double sampleRate,
     juce::dsp::FFT fft (order);
     std::vector<float> buffer ((size_t) (2 * n));
 
-    const auto length = (long long) ir.size();
+    const auto length = (long long) ir.size ();
     const double binSpacing = sampleRate / n;
     float largest = -1.0e30f;
 
@@ -58,14 +58,14 @@ WaterfallData computeWaterfall (const std::vector<float>& ir, double sampleRate,
     {
         const long long start = (long long) s * hop;
         const int count = (int) std::min<long long> (length - start, n);
-        std::fill (buffer.begin(), buffer.end(), 0.0f);
+        std::fill (buffer.begin (), buffer.end (), 0.0f);
         for (int k = 0; k < count; ++k)
-            buffer[(size_t) k] = ir[(size_t) (start + k)] * 0.5f
-                                 * (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) k / (float) count));
-        fft.performRealOnlyForwardTransform (buffer.data(), true);
+            buffer[(size_t) k] = ir[(size_t) (start + k)] * 0.5f *
+                                 (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) k / (float) count));
+        fft.performRealOnlyForwardTransform (buffer.data (), true);
 
-        std::vector<float> row (d.freqs.size());
-        for (size_t j = 0; j < d.freqs.size(); ++j)
+        std::vector<float> row (d.freqs.size ());
+        for (size_t j = 0; j < d.freqs.size (); ++j)
         {
             int bin = (int) (d.freqs[j] / binSpacing);
             bin = juce::jlimit (1, n / 2, bin);
@@ -86,22 +86,22 @@ WaterfallData computeWaterfall (const std::vector<float>& ir, double sampleRate,
 
 juce::String waterfallStatusText (const WaterfallData& data)
 {
-    return juce::String ((int) data.slices.size()) + " slices  |  " + juce::String (juce::roundToInt (data.sliceMs))
-           + " ms/slice  |  " + juce::String (data.sizes.fftSize) + "-pt window ("
-           + juce::String (juce::roundToInt (data.sizes.minHz)) + " Hz min)";
+    return juce::String ((int) data.slices.size ()) + " slices  |  " + juce::String (juce::roundToInt (data.sliceMs)) +
+           " ms/slice  |  " + juce::String (data.sizes.fftSize) + "-pt window (" +
+           juce::String (juce::roundToInt (data.sizes.minHz)) + " Hz min)";
 }
 
 PhaseView computePhaseView (const std::vector<float>& magDb, const std::vector<float>& phaseDeg, double sampleRate,
                             int phaseMode)
 {
     PhaseView v;
-    if (phaseDeg.empty())
+    if (phaseDeg.empty ())
     {
         v.clearStrip = true;
         v.updateInfo = true;
         return v;
     }
-    if (magDb.empty() || magDb.size() != phaseDeg.size())
+    if (magDb.empty () || magDb.size () != phaseDeg.size ())
     {
         v.phaseDeg = phaseDeg;
         return v;
@@ -112,8 +112,8 @@ PhaseView computePhaseView (const std::vector<float>& magDb, const std::vector<f
     if (d.valid && (phaseMode == 2 || phaseMode == 3))
     {
         v.phaseDeg = phaseMode == 2 ? std::move (d.minPhaseDeg) : std::move (d.excessPhaseDeg);
-        v.info = juce::String::fromUTF8 ("지연 보정 ") + (d.delayMs >= 0.0f ? "+" : "") + juce::String (d.delayMs, 3)
-                 + " ms";
+        v.info = juce::String::fromUTF8 ("지연 보정 ") + (d.delayMs >= 0.0f ? "+" : "") + juce::String (d.delayMs, 3) +
+                 " ms";
     }
     else
     {

@@ -7,9 +7,9 @@
 
 struct WaterfallSizes
 {
-    int hop = 0;         // samples between slice starts
-    int fftSize = 1024;  // N
-    float minHz = 20;    // lowest analysis frequency F
+    int hop = 0;        // samples between slice starts
+    int fftSize = 1024; // N
+    float minHz = 20;   // lowest analysis frequency F
 };
 
 // Hop, FFT size (smallest power of two ≥ 4 × hop, 1024 … 8192) and lowest frequency.
@@ -33,10 +33,10 @@ juce::String waterfallStatusText (const WaterfallData& data);
 // (1 measured, 2 minimum, 3 excess).
 struct PhaseView
 {
-    bool clearStrip = false;       // no phase at all: the strip is emptied
-    std::vector<float> phaseDeg;   // otherwise the curve to show
-    bool updateInfo = false;       // false: the info label keeps its text
-    juce::String info;             // "지연 보정 +1.250 ms" in modes 2 and 3, else empty
+    bool clearStrip = false;     // no phase at all: the strip is emptied
+    std::vector<float> phaseDeg; // otherwise the curve to show
+    bool updateInfo = false;     // false: the info label keeps its text
+    juce::String info;           // "지연 보정 +1.250 ms" in modes 2 and 3, else empty
 };
 
 PhaseView computePhaseView (const std::vector<float>& magDb, const std::vector<float>& phaseDeg, double sampleRate,

@@ -9,7 +9,7 @@ const juce::Colour muted (0xff6e6e76);
 const juce::Colour frameColour (0x9938383a);
 } // namespace
 
-WaterfallDisplay::WaterfallDisplay()
+WaterfallDisplay::WaterfallDisplay ()
 {
     zoom.attachTo (*this, ChartZoom::Both);
     zoom.onZoomX = [this] (float k) { zoomFrequency (k); };
@@ -22,29 +22,29 @@ void WaterfallDisplay::setData (const std::vector<std::vector<float>>& newSlices
     slices = newSlices;
     freqs = newFreqs;
     sliceMs = newSliceMs;
-    if (freqs.size() >= 2)
+    if (freqs.size () >= 2)
     {
-        dataMinHz = freqs.front();
-        dataMaxHz = freqs.back();
+        dataMinHz = freqs.front ();
+        dataMaxHz = freqs.back ();
     }
-    totalMs = std::max ((float) slices.size() * sliceMs, 1.0f);
-    resetView();
-    repaint();
+    totalMs = std::max ((float) slices.size () * sliceMs, 1.0f);
+    resetView ();
+    repaint ();
 }
 
-void WaterfallDisplay::resetView()
+void WaterfallDisplay::resetView ()
 {
     minHz = dataMinHz;
     maxHz = dataMaxHz;
     startMs = 0.0f;
     endMs = totalMs;
-    repaint();
+    repaint ();
 }
 
-juce::Rectangle<int> WaterfallDisplay::plotArea() const
+juce::Rectangle<int> WaterfallDisplay::plotArea () const
 {
-    const int w = getWidth();
-    return {50, 8, w < 101 ? 0 : w - 100, std::max (getHeight() - 36, 0)};
+    const int w = getWidth ();
+    return {50, 8, w < 101 ? 0 : w - 100, std::max (getHeight () - 36, 0)};
 }
 
 void WaterfallDisplay::setFrequencyRange (float lower, float upper)
@@ -59,7 +59,7 @@ void WaterfallDisplay::zoomFrequency (float factor)
 {
     const float c = std::sqrt (minHz * maxHz);
     setFrequencyRange (c / std::pow (c / minHz, factor), c * std::pow (maxHz / c, factor));
-    repaint();
+    repaint ();
 }
 
 void WaterfallDisplay::zoomTime (float factor)
@@ -68,17 +68,17 @@ void WaterfallDisplay::zoomTime (float factor)
     const float half = (endMs - startMs) / 2.0f * factor;
     startMs = std::max (m - half, -0.25f * totalMs);
     endMs = std::max (startMs + 1.0f, std::min (m + half, 1.5f * totalMs));
-    repaint();
+    repaint ();
 }
 
 float WaterfallDisplay::yForTime (float ms, juce::Rectangle<int> plot) const
 {
-    return (ms - startMs) / std::max (endMs - startMs, 0.001f) * (float) plot.getHeight() + 8.0f;
+    return (ms - startMs) / std::max (endMs - startMs, 0.001f) * (float) plot.getHeight () + 8.0f;
 }
 
 float WaterfallDisplay::xForFrequency (float hz, juce::Rectangle<int> plot) const
 {
-    return (float) plot.getWidth() * std::log10 (std::max (hz, 1.0f) / minHz) / std::log10 (maxHz / minHz) + 50.0f;
+    return (float) plot.getWidth () * std::log10 (std::max (hz, 1.0f) / minHz) / std::log10 (maxHz / minHz) + 50.0f;
 }
 
 juce::Colour WaterfallDisplay::waterfallColour (float level)
@@ -93,37 +93,37 @@ juce::Colour WaterfallDisplay::waterfallColour (float level)
 
 void WaterfallDisplay::paint (juce::Graphics& g)
 {
-    const int width = getWidth();
-    const int height = getHeight();
+    const int width = getWidth ();
+    const int height = getHeight ();
     g.fillAll (juce::Colour (0xff121214));
 
-    if (slices.empty())
+    if (slices.empty ())
     {
         g.setColour (muted);
-        g.drawText ("Run Time Alignment sweep first, then Refresh", getLocalBounds(), juce::Justification::centred);
+        g.drawText ("Run Time Alignment sweep first, then Refresh", getLocalBounds (), juce::Justification::centred);
         g.setColour (frameColour);
         g.drawRect (1, 1, width - 2, height - 2, 1);
         return;
     }
 
-    const auto plot = plotArea();
+    const auto plot = plotArea ();
     {
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (plot);
-        for (size_t i = 0; i < slices.size(); ++i)
+        for (size_t i = 0; i < slices.size (); ++i)
         {
             const float y0 = yForTime ((float) i * sliceMs, plot);
             const float y1 = yForTime ((float) (i + 1) * sliceMs, plot);
-            if (y1 < 8.0f || y0 > (float) plot.getHeight() + 8.0f)
+            if (y1 < 8.0f || y0 > (float) plot.getHeight () + 8.0f)
                 continue;
             const auto& row = slices[i];
-            for (size_t j = 0; j + 1 < freqs.size(); ++j)
+            for (size_t j = 0; j + 1 < freqs.size (); ++j)
             {
                 const float x0 = xForFrequency (freqs[j], plot);
                 const float x1 = xForFrequency (freqs[j + 1], plot);
                 if (x1 < 50.0f || x0 > (float) (width - 50))
                     continue;
-                const float value = j < row.size() ? row[j] : -60.0f;
+                const float value = j < row.size () ? row[j] : -60.0f;
                 g.setColour (waterfallColour ((value + 60.0f) / 60.0f));
                 g.fillRect (x0, y0, std::max (x1 - x0 + 1.0f, 1.0f), std::max (y1 - y0 + 1.0f, 1.0f));
             }
@@ -138,7 +138,7 @@ void WaterfallDisplay::paint (juce::Graphics& g)
             continue;
         const int x = (int) xForFrequency ((float) f, plot);
         const auto text = f >= 1000 ? juce::String (f / 1000) + "k" : juce::String (f);
-        g.drawText (text, x - 14, plot.getHeight() + 10, 28, 14, juce::Justification::centred);
+        g.drawText (text, x - 14, plot.getHeight () + 10, 28, 14, juce::Justification::centred);
     }
 
     const float u = (endMs - startMs) * 0.125f;
@@ -157,14 +157,14 @@ void WaterfallDisplay::paint (juce::Graphics& g)
     g.drawRect (plot, 1);
 }
 
-void WaterfallDisplay::resized()
+void WaterfallDisplay::resized ()
 {
-    zoom.layout (plotArea());
+    zoom.layout (plotArea ());
 }
 
 void WaterfallDisplay::mouseDown (const juce::MouseEvent& e)
 {
-    dragStart = e.getPosition();
+    dragStart = e.getPosition ();
     dragMinHz = minHz;
     dragMaxHz = maxHz;
     dragStartMs = startMs;
@@ -173,36 +173,36 @@ void WaterfallDisplay::mouseDown (const juce::MouseEvent& e)
 
 void WaterfallDisplay::mouseDrag (const juce::MouseEvent& e)
 {
-    const auto plot = plotArea();
-    const float w = (float) plot.getWidth();
-    const float h = (float) plot.getHeight();
+    const auto plot = plotArea ();
+    const float w = (float) plot.getWidth ();
+    const float h = (float) plot.getHeight ();
     if (w < 2.0f || h < 2.0f)
         return;
-    const auto pos = e.getPosition();
+    const auto pos = e.getPosition ();
     const float k = std::pow (10.0f, -std::log10 (dragMaxHz / dragMinHz) * (float) (pos.x - dragStart.x) / w);
     setFrequencyRange (dragMinHz * k, dragMaxHz * k);
     const float r = (dragEndMs - dragStartMs) / h * (float) (pos.y - dragStart.y);
     startMs = dragStartMs - r;
     endMs = std::max (dragEndMs - r, startMs + 1.0f);
-    repaint();
+    repaint ();
 }
 
 void WaterfallDisplay::mouseDoubleClick (const juce::MouseEvent&)
 {
-    resetView();
+    resetView ();
 }
 
 void WaterfallDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    const auto plot = plotArea();
-    const auto pos = e.getPosition();
-    const int w = plot.getWidth();
-    const int h = plot.getHeight();
-    if (pos.x < 50 || pos.x >= getWidth() - 50 || pos.y < 8 || pos.y >= h + 8 || w <= 0 || h <= 0)
+    const auto plot = plotArea ();
+    const auto pos = e.getPosition ();
+    const int w = plot.getWidth ();
+    const int h = plot.getHeight ();
+    if (pos.x < 50 || pos.x >= getWidth () - 50 || pos.y < 8 || pos.y >= h + 8 || w <= 0 || h <= 0)
         return;
 
     const float factor = wheel.deltaY > 0.0f ? 0.8f : 1.25f;
-    if (e.mods.isCtrlDown())
+    if (e.mods.isCtrlDown ())
     {
         const float l = startMs + (float) (pos.y - 8) / (float) h * (endMs - startMs);
         startMs = l - (l - startMs) * factor;
@@ -213,5 +213,5 @@ void WaterfallDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::Mo
         const float p = minHz * std::pow (maxHz / minHz, (float) (pos.x - 50) / (float) w);
         setFrequencyRange (p / std::pow (p / minHz, factor), p * std::pow (maxHz / p, factor));
     }
-    repaint();
+    repaint ();
 }

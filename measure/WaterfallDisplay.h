@@ -10,18 +10,18 @@
 class WaterfallDisplay : public juce::Component
 {
 public:
-    WaterfallDisplay();
+    WaterfallDisplay ();
 
     void setData (const std::vector<std::vector<float>>& newSlices, const std::vector<float>& newFreqs,
                   float newSliceMs);
-    void resetView();
+    void resetView ();
     void zoomFrequency (float factor);
     void zoomTime (float factor);
 
-    juce::Rectangle<int> plotArea() const;
+    juce::Rectangle<int> plotArea () const;
 
     void paint (juce::Graphics& g) override;
-    void resized() override;
+    void resized () override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;

@@ -28,15 +28,15 @@ WaterfallPanel::WaterfallPanel (AudioEngine& e) : engine (e)
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (0xff6e6e76));
     statusLabel.setText ("Load IR from Time Alignment panel", juce::dontSendNotification);
 
-    phaseModeBox.onChange = [this] { computePhaseView(); };
-    refreshButton.onClick = [this] { computeWaterfall(); };
+    phaseModeBox.onChange = [this] { computePhaseView (); };
+    refreshButton.onClick = [this] { computeWaterfall (); };
 
-    waterfall = std::make_unique<WaterfallDisplay>();
-    spectrum = std::make_unique<SpectrumDisplay>();
+    waterfall = std::make_unique<WaterfallDisplay> ();
+    spectrum = std::make_unique<SpectrumDisplay> ();
     spectrum->setSampleRate (48000.0);
     spectrum->setFftSize (16384);
     spectrum->setDbRange (-60.0f, 10.0f);
-    phaseStrip = std::make_unique<PhaseCoherenceStrip>();
+    phaseStrip = std::make_unique<PhaseCoherenceStrip> ();
     phaseStrip->showCoherence = false;
 
     addAndMakeVisible (refreshButton);
@@ -50,7 +50,7 @@ WaterfallPanel::WaterfallPanel (AudioEngine& e) : engine (e)
     addAndMakeVisible (*waterfall);
 }
 
-WaterfallPanel::~WaterfallPanel() = default;
+WaterfallPanel::~WaterfallPanel () = default;
 
 void WaterfallPanel::setImpulseResponse (const std::vector<float>& newIr, double newSampleRate,
                                          const std::vector<float>& newMagDb, const std::vector<float>& newPhaseDeg)
@@ -60,34 +60,34 @@ void WaterfallPanel::setImpulseResponse (const std::vector<float>& newIr, double
     magDb = newMagDb;
     phaseDeg = newPhaseDeg;
     spectrum->setSampleRate (sampleRate);
-    if (! magDb.empty())
+    if (!magDb.empty ())
         spectrum->setCurve (0, magDb, juce::Colour (0xff64d2ff), "Freq Response", false, false);
-    computePhaseView();
-    computeWaterfall();
+    computePhaseView ();
+    computeWaterfall ();
 }
 
-void WaterfallPanel::computePhaseView()
+void WaterfallPanel::computePhaseView ()
 {
-    const auto view = ::computePhaseView (magDb, phaseDeg, sampleRate, phaseModeBox.getSelectedId());
+    const auto view = ::computePhaseView (magDb, phaseDeg, sampleRate, phaseModeBox.getSelectedId ());
     if (view.clearStrip)
-        phaseStrip->clear();
+        phaseStrip->clear ();
     else
         phaseStrip->setData (view.phaseDeg, {}, sampleRate);
     if (view.updateInfo)
         infoLabel.setText (view.info, juce::dontSendNotification);
 }
 
-void WaterfallPanel::computeWaterfall()
+void WaterfallPanel::computeWaterfall ()
 {
-    if (ir.empty())
+    if (ir.empty ())
     {
         statusLabel.setText ("No IR data. Run Time Alignment first.", juce::dontSendNotification);
         return;
     }
     static constexpr float sliceChoices[] = {5.0f, 10.0f, 20.0f, 50.0f};
     static constexpr float spanChoices[] = {200.0f, 500.0f, 1000.0f, 2000.0f};
-    const float sliceMs = sliceChoices[juce::jlimit (1, 4, sliceBox.getSelectedId()) - 1];
-    const float spanMs = spanChoices[juce::jlimit (1, 4, spanBox.getSelectedId()) - 1];
+    const float sliceMs = sliceChoices[juce::jlimit (1, 4, sliceBox.getSelectedId ()) - 1];
+    const float spanMs = spanChoices[juce::jlimit (1, 4, spanBox.getSelectedId ()) - 1];
 
     const auto data = ::computeWaterfall (ir, sampleRate, sliceMs, spanMs);
     waterfall->setData (data.slices, data.freqs, data.sliceMs);
@@ -99,10 +99,10 @@ void WaterfallPanel::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff000000));
 }
 
-void WaterfallPanel::resized()
+void WaterfallPanel::resized ()
 {
-    const int w = getWidth();
-    const int h = getHeight();
+    const int w = getWidth ();
+    const int h = getHeight ();
     const int a = w < 13 ? 0 : w - 12;
 
     // Control row: each control fills its slot less 2 px on every side; slots run out with the width.

@@ -17,21 +17,21 @@ class WaterfallPanel : public juce::Component
 {
 public:
     explicit WaterfallPanel (AudioEngine& engine);
-    ~WaterfallPanel() override;
+    ~WaterfallPanel () override;
 
     void setImpulseResponse (const std::vector<float>& newIr, double newSampleRate, const std::vector<float>& newMagDb,
                              const std::vector<float>& newPhaseDeg);
-    void computePhaseView();
-    void computeWaterfall();
+    void computePhaseView ();
+    void computeWaterfall ();
 
     void paint (juce::Graphics& g) override;
-    void resized() override;
+    void resized () override;
 
     AudioEngine& engine;
     juce::ComboBox phaseModeBox;
     juce::ComboBox sliceBox;
     juce::ComboBox spanBox;
-    juce::TextButton refreshButton {"Refresh"};
+    juce::TextButton refreshButton{"Refresh"};
     juce::Label infoLabel;
     juce::Label statusLabel;
 

@@ -22,20 +22,20 @@ public:
     };
 
     // 20 … 20000 Hz, −50 … +10 dB, no curves, zoom buttons attached.
-    static std::unique_ptr<XoverAlignChart> create();
+    static std::unique_ptr<XoverAlignChart> create ();
 
     // Takes the new set over; the previous curves are released.
     void setCurves (std::vector<Curve>&& newCurves);
-    const std::vector<Curve>& getCurves() const noexcept { return curves; }
+    const std::vector<Curve>& getCurves () const noexcept { return curves; }
 
     void zoomFrequency (float factor);
     void zoomLevel (float factor);
-    void resetView();
+    void resetView ();
 
-    juce::Rectangle<int> plotArea() const;
+    juce::Rectangle<int> plotArea () const;
 
     void paint (juce::Graphics& g) override;
-    void resized() override;
+    void resized () override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
 
     float minHz = 0.0f, maxHz = 0.0f;
@@ -45,7 +45,7 @@ public:
     ChartZoom zoom;
 
 private:
-    XoverAlignChart() = default;
+    XoverAlignChart () = default;
 
     float xForFrequency (float hz, juce::Rectangle<int> plot) const;
     float yForLevel (float db, juce::Rectangle<int> plot) const;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/PlaceholderPage.h"
 #include "widgets/PanelActivity.h"
+#include "widgets/PlaceholderPage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,12 +13,12 @@
 class XoverAlignPanel : public PlaceholderPage, public PanelActivity
 {
 public:
-    XoverAlignPanel();
+    XoverAlignPanel ();
 
-    void stopActivity() override { ++stopActivityCalls; }
+    void stopActivity () override { ++stopActivityCalls; }
 
     // The page pulls the stored measurements each time it is shown.
-    void visibilityChanged() override;
+    void visibilityChanged () override;
     // Names how many measured channels the page holds, below the stand-in's title.
     void paint (juce::Graphics& g) override;
 
@@ -33,13 +33,10 @@ public:
         float delayMs = 0.0f;
     };
 
-    std::function<std::vector<Measured>()> getMeasurements;
+    std::function<std::vector<Measured> ()> getMeasurements;
 
     // Pulls the measurements again and refills the channel selectors.
-    void refreshAlignChannels()
-    {
-        measured = getMeasurements ? getMeasurements() : std::vector<Measured>();
-    }
+    void refreshAlignChannels () { measured = getMeasurements ? getMeasurements () : std::vector<Measured> (); }
 
     std::vector<Measured> measured;
     // How many channels the last picture of the page showed.

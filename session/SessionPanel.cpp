@@ -1,5 +1,3 @@
 #include "session/SessionPanel.h"
 
-SessionPanel::SessionPanel() : PlaceholderPage ("Save & Report")
-{
-}
+SessionPanel::SessionPanel () : PlaceholderPage ("Save & Report") {}

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "widgets/PlaceholderPage.h"
-#include "widgets/PanelActivity.h"
 #include "session/ReportSnapshots.h"
 #include "session/Session.h"
+#include "widgets/PanelActivity.h"
+#include "widgets/PlaceholderPage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,11 +14,11 @@
 class SessionPanel : public PlaceholderPage, public PanelActivity
 {
 public:
-    SessionPanel();
+    SessionPanel ();
 
-    void stopActivity() override { ++stopActivityCalls; }
+    void stopActivity () override { ++stopActivityCalls; }
 
-    std::function<Session::Data()> getSessionData;
+    std::function<Session::Data ()> getSessionData;
     std::function<void (const Session::Data&)> onLoaded;
-    std::function<ReportSnapshots()> getReportSnapshots;
+    std::function<ReportSnapshots ()> getReportSnapshots;
 };

@@ -51,26 +51,26 @@ public:
     };
     static const PageTitle PAGE_TITLES[];
 
-    MainComponent();
-    ~MainComponent() override;
+    MainComponent ();
+    ~MainComponent () override;
 
     // Switches to the page with this id; the only way pages change.
     void showPanel (const juce::String& id);
     juce::Component* panelForId (const juce::String& id) const;
-    juce::Rectangle<int> pageArea() const;
+    juce::Rectangle<int> pageArea () const;
     void updateHelpOverlay (const juce::String& id);
-    void layoutHelpOverlay();
+    void layoutHelpOverlay ();
     // A picture of a page at the given size (taken while it stays hidden) and where its
     // named buttons sit in it; empty for the manual itself, unknown ids and empty sizes.
     ManualPanel::PanelShot renderPanelImage (const juce::String& pageId, int width, int height,
                                              const juce::StringArray& childNames);
 
     // Starts the guided AUTO flow.
-    void startAutoMode();
+    void startAutoMode ();
 
     void paint (juce::Graphics& g) override;
-    void resized() override;
-    void timerCallback() override;
+    void resized () override;
+    void timerCallback () override;
 
     VYRLookAndFeel lookAndFeel;
     AudioEngine engine;
@@ -109,15 +109,15 @@ public:
     juce::Label statusLabel;
     std::unique_ptr<MenuInfoPanel> helpOverlay;
     std::unique_ptr<TabBar> tabBar;
-    juce::TooltipWindow tooltipWindow { nullptr, 600 };
+    juce::TooltipWindow tooltipWindow{nullptr, 600};
     std::unique_ptr<AutoStatusBar> autoStatusBar;
     bool autoActive = false;
     int autoStepIndex = 0;
-    juce::TextButton helpButton { "?" };
+    juce::TextButton helpButton{"?"};
     bool helpVisible = false;
 
 private:
-    void buildUI();
+    void buildUI ();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

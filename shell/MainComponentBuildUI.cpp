@@ -8,10 +8,10 @@ namespace
 // The first button, depth-first in child order (each child before its own children), with this text.
 juce::Button* findButtonByText (juce::Component& parent, const juce::String& text)
 {
-    for (auto* child : parent.getChildren())
+    for (auto* child : parent.getChildren ())
     {
         if (auto* button = dynamic_cast<juce::Button*> (child))
-            if (button->getButtonText() == text)
+            if (button->getButtonText () == text)
                 return button;
         if (auto* found = findButtonByText (*child, text))
             return found;
@@ -19,11 +19,9 @@ juce::Button* findButtonByText (juce::Component& parent, const juce::String& tex
     return nullptr;
 }
 
-template <typename Measured>
-Measured measuredFrom (const SweepChannelResult& r);
+template <typename Measured> Measured measuredFrom (const SweepChannelResult& r);
 
-template <>
-XoverAlignPanel::Measured measuredFrom (const SweepChannelResult& r)
+template <> XoverAlignPanel::Measured measuredFrom (const SweepChannelResult& r)
 {
     XoverAlignPanel::Measured m;
     m.id = r.id;
@@ -36,8 +34,7 @@ XoverAlignPanel::Measured measuredFrom (const SweepChannelResult& r)
     return m;
 }
 
-template <>
-ChannelTargetPanel::Measured measuredFrom (const SweepChannelResult& r)
+template <> ChannelTargetPanel::Measured measuredFrom (const SweepChannelResult& r)
 {
     ChannelTargetPanel::Measured m;
     m.id = r.id;
@@ -49,32 +46,31 @@ ChannelTargetPanel::Measured measuredFrom (const SweepChannelResult& r)
     return m;
 }
 
-template <typename Measured>
-std::vector<Measured> measuredList (const std::vector<SweepChannelResult>& results)
+template <typename Measured> std::vector<Measured> measuredList (const std::vector<SweepChannelResult>& results)
 {
     std::vector<Measured> list;
-    list.reserve (results.size());
+    list.reserve (results.size ());
     for (const auto& r : results)
         list.push_back (measuredFrom<Measured> (r));
     return list;
 }
 } // namespace
 
-void MainComponent::buildUI()
+void MainComponent::buildUI ()
 {
     // 1. Sidebar: its selection opens the page, or starts the AUTO flow.
-    sidebar = std::make_unique<SidebarComponent>();
+    sidebar = std::make_unique<SidebarComponent> ();
     sidebar->onSelect = [this] (const juce::String& id)
     {
         if (id == "auto")
-            startAutoMode();
+            startAutoMode ();
         else
             showPanel (id);
     };
     addAndMakeVisible (*sidebar);
 
     // 2. Tab bar: a tab opens the first page of its stage.
-    tabBar = std::make_unique<TabBar>();
+    tabBar = std::make_unique<TabBar> ();
     tabBar->onTabClicked = [this] (const juce::String& id) { showPanel (id); };
     addAndMakeVisible (*tabBar);
 
@@ -83,7 +79,7 @@ void MainComponent::buildUI()
     titleLabel.setColour (juce::Label::textColourId, juce::Colour (0xffffffff));
     subtitleLabel.setFont (juce::Font (13.0f, juce::Font::plain));
     subtitleLabel.setColour (juce::Label::textColourId, juce::Colour (0xff6e6e76));
-    statusLabel.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::plain));
+    statusLabel.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName (), 10.0f, juce::Font::plain));
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (0xff6e6e76));
     statusLabel.setJustificationType (juce::Justification::centredRight);
     addAndMakeVisible (titleLabel);
@@ -98,7 +94,7 @@ void MainComponent::buildUI()
     helpButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff000000));
     helpButton.onClick = [this]
     {
-        helpVisible = ! helpVisible;
+        helpVisible = !helpVisible;
         helpButton.setToggleState (helpVisible, juce::dontSendNotification);
         if (helpOverlay != nullptr)
             helpOverlay->setVisible (helpVisible);
@@ -113,7 +109,7 @@ void MainComponent::buildUI()
     levelMatchPanel = std::make_unique<LevelMatchPanel> (engine);
     devicePanel = std::make_unique<DevicePanel> (engine);
     referenceLevelPanel = std::make_unique<ReferenceLevelPanel> (engine);
-    sessionPanel = std::make_unique<SessionPanel>();
+    sessionPanel = std::make_unique<SessionPanel> ();
     waterfallPanel = std::make_unique<WaterfallPanel> (engine);
     thdPanel = std::make_unique<THDPanel> (engine);
     impedancePanel = std::make_unique<ImpedancePanel> (engine);
@@ -125,7 +121,7 @@ void MainComponent::buildUI()
     eqRecommendPanel = std::make_unique<EQRecommendPanel> (engine);
     channelTargetPanel = std::make_unique<ChannelTargetPanel> (engine);
     channelTargetPanel->getMeasurements = [this]
-    { return measuredList<ChannelTargetPanel::Measured> (sweepPanel->getSweepResults()); };
+    { return measuredList<ChannelTargetPanel::Measured> (sweepPanel->getSweepResults ()); };
     channelTargetPanel->getChannelBand = [this] (const juce::String& channelId, ChannelTarget::Band& out)
     { return xoverPanel->getChannelBand (channelId, out); };
     channelTargetPanel->onSendToLiveEQ = [this] (const std::vector<std::pair<float, float>>& bands)
@@ -138,12 +134,12 @@ void MainComponent::buildUI()
     channelsPanel = std::make_unique<ChannelsPanel> (engine);
     soundMeterPanel = std::make_unique<SoundMeterPanel> (engine);
     acousticsPanel = std::make_unique<AcousticsPanel> (engine);
-    xoverAlignPanel = std::make_unique<XoverAlignPanel>();
+    xoverAlignPanel = std::make_unique<XoverAlignPanel> ();
     xoverAlignPanel->getMeasurements = [this]
-    { return measuredList<XoverAlignPanel::Measured> (sweepPanel->getSweepResults()); };
-    manualPanel = std::make_unique<ManualPanel>();
-    manualPanel->getPanelShot = [this] (const juce::String& pageId, int width, int height,
-                                        const juce::StringArray& childNames)
+    { return measuredList<XoverAlignPanel::Measured> (sweepPanel->getSweepResults ()); };
+    manualPanel = std::make_unique<ManualPanel> ();
+    manualPanel->getPanelShot =
+        [this] (const juce::String& pageId, int width, int height, const juce::StringArray& childNames)
     { return renderPanelImage (pageId, width, height, childNames); };
 
     // 6. A new sweep result, the EQ proposal's bands, the target curve and the microphone calibration.
@@ -153,7 +149,7 @@ void MainComponent::buildUI()
         waterfallPanel->setImpulseResponse (ir, sampleRate, magDb, phaseDeg);
 
         // magDb holds bins from 0 Hz to half the sample rate.
-        const size_t n = magDb.size();
+        const size_t n = magDb.size ();
         const double spacing = sampleRate * 0.5 / (double) std::max<size_t> (n > 0 ? n - 1 : 0, 1);
         std::vector<float> freqs (n);
         for (size_t i = 0; i < n; ++i)
@@ -163,7 +159,7 @@ void MainComponent::buildUI()
     eqRecommendPanel->onApplyBands = [this] (const std::vector<EQRecommendPanel::EQBand>& bands)
     {
         std::vector<std::pair<float, float>> pairs;
-        pairs.reserve (bands.size());
+        pairs.reserve (bands.size ());
         for (const auto& b : bands)
             pairs.emplace_back (b.freqHz, b.gainDb);
         liveEQPanel->applyRecommendedEQ (pairs);
@@ -177,7 +173,7 @@ void MainComponent::buildUI()
         splPanel->customTargetDb = dB;
         channelTargetPanel->targetFreqs = freqsHz;
         channelTargetPanel->targetDb = dB;
-        channelTargetPanel->updateAnalysis();
+        channelTargetPanel->updateAnalysis ();
     };
     // The two pages name the same setter with the parameters the other way round.
     referenceLevelPanel->onCalibrationChanged = [this] (float micCalOffset, bool calibrated)
@@ -189,10 +185,10 @@ void MainComponent::buildUI()
 
     // 7. A calibrated microphone counts from the start.
     {
-        auto& levels = getReferenceLevels();
-        if (levels.micCalibrated.load())
+        auto& levels = getReferenceLevels ();
+        if (levels.micCalibrated.load ())
         {
-            const float offset = levels.micCalOffset.load();
+            const float offset = levels.micCalOffset.load ();
             splPanel->setSplCalibration (offset, true);
             rtaPanel->setSplCalibration (true, offset);
             soundMeterPanel->setCalibrationOffset (offset, true);
@@ -203,20 +199,20 @@ void MainComponent::buildUI()
     sessionPanel->getSessionData = [this]
     {
         Session::Data data;
-        auto& levels = getReferenceLevels();
-        data.outputRefDBFS = levels.outputRefDBFS.load();
-        data.targetSPL = levels.targetSPL.load();
-        data.inputTargetDBFS = levels.inputTargetDBFS.load();
-        data.micCalOffset = levels.micCalOffset.load();
-        data.micCalibrated = levels.micCalibrated.load();
-        data.micCalFile = getMicCalibration().fileName();
-        data.channels = sweepPanel->getSweepResults();
+        auto& levels = getReferenceLevels ();
+        data.outputRefDBFS = levels.outputRefDBFS.load ();
+        data.targetSPL = levels.targetSPL.load ();
+        data.inputTargetDBFS = levels.inputTargetDBFS.load ();
+        data.micCalOffset = levels.micCalOffset.load ();
+        data.micCalibrated = levels.micCalibrated.load ();
+        data.micCalFile = getMicCalibration ().fileName ();
+        data.channels = sweepPanel->getSweepResults ();
 
         const auto& distortion = distortionPanel->result;
         if (distortion.valid)
         {
             data.hasDistortion = true;
-            data.channelName = distortionPanel->outputSelector.getText();
+            data.channelName = distortionPanel->outputSelector.getText ();
             data.freqs = distortion.freqs;
             data.thdPct = distortion.thdPct;
             data.rubBuzzPct = distortion.rubBuzzPct;
@@ -227,7 +223,7 @@ void MainComponent::buildUI()
             data.noiseFloorPct = distortion.noiseFloorPct;
         }
 
-        const auto acoustics = acousticsPanel->getFigures();
+        const auto acoustics = acousticsPanel->getFigures ();
         if (acoustics.valid)
         {
             data.hasAcoustics = true;
@@ -251,20 +247,20 @@ void MainComponent::buildUI()
         const auto add = [this, &snapshots] (const char* pageId, const char* title)
         {
             auto shot = renderPanelImage (pageId, 1230, 700, {});
-            if (shot.image.isValid())
+            if (shot.image.isValid ())
                 snapshots.emplace_back (title, shot.image);
         };
-        if (! sweepPanel->getSweepResults().empty())
+        if (!sweepPanel->getSweepResults ().empty ())
         {
             add ("sweep", "Time Alignment");
             // The alignment page pulls its measurements only when shown; a hidden page would
             // otherwise be pictured empty or with an earlier set.
-            xoverAlignPanel->refreshAlignChannels();
+            xoverAlignPanel->refreshAlignChannels ();
             add ("xoveralign", "Crossover Align");
         }
         if (distortionPanel->result.valid)
             add ("distortion", "Distortion Sweep");
-        if (acousticsPanel->getFigures().valid)
+        if (acousticsPanel->getFigures ().valid)
             add ("acoustics", "Room Acoustics");
         return snapshots;
     };
@@ -275,12 +271,12 @@ void MainComponent::buildUI()
         sweepPanel->setActiveChannels (ids);
         liveEQPanel->setActiveChannels (ids);
         channelTargetPanel->activeChannels = ids;
-        channelTargetPanel->rebuildChannels();
+        channelTargetPanel->rebuildChannels ();
     };
 
     // 9. The (empty) active-channel set at start; the channel-target page gets it when opened.
     {
-        const auto ids = channelsPanel->getActiveChannels();
+        const auto ids = channelsPanel->getActiveChannels ();
         xoverPanel->setActiveChannels (ids);
         levelMatchPanel->setActiveChannels (ids);
         sweepPanel->setActiveChannels (ids);
@@ -293,13 +289,31 @@ void MainComponent::buildUI()
 
     // 11. Add all pages, hidden, in creation order.
     juce::Component* const pages[] = {
-        liveEQPanel.get(),     rtaPanel.get(),          oscilloscopePanel.get(), sweepPanel.get(),
-        levelMatchPanel.get(), devicePanel.get(),       referenceLevelPanel.get(), sessionPanel.get(),
-        waterfallPanel.get(),  thdPanel.get(),          impedancePanel.get(),    distortionPanel.get(),
-        targetPanel.get(),     xoverPanel.get(),        splPanel.get(),          delayCalcPanel.get(),
-        eqRecommendPanel.get(), channelTargetPanel.get(), pinkNoisePanel.get(),  lrLevelPanel.get(),
-        channelsPanel.get(),   soundMeterPanel.get(),   acousticsPanel.get(),    xoverAlignPanel.get(),
-        manualPanel.get(),
+        liveEQPanel.get (),
+        rtaPanel.get (),
+        oscilloscopePanel.get (),
+        sweepPanel.get (),
+        levelMatchPanel.get (),
+        devicePanel.get (),
+        referenceLevelPanel.get (),
+        sessionPanel.get (),
+        waterfallPanel.get (),
+        thdPanel.get (),
+        impedancePanel.get (),
+        distortionPanel.get (),
+        targetPanel.get (),
+        xoverPanel.get (),
+        splPanel.get (),
+        delayCalcPanel.get (),
+        eqRecommendPanel.get (),
+        channelTargetPanel.get (),
+        pinkNoisePanel.get (),
+        lrLevelPanel.get (),
+        channelsPanel.get (),
+        soundMeterPanel.get (),
+        acousticsPanel.get (),
+        xoverAlignPanel.get (),
+        manualPanel.get (),
     };
     for (auto* page : pages)
     {
@@ -308,7 +322,7 @@ void MainComponent::buildUI()
     }
 
     // 12. Help overlay, hidden until "?" is pressed.
-    helpOverlay = std::make_unique<MenuInfoPanel>();
+    helpOverlay = std::make_unique<MenuInfoPanel> ();
     addChildComponent (*helpOverlay);
 
     // 13. The first page.
@@ -316,23 +330,23 @@ void MainComponent::buildUI()
 }
 
 ManualPanel::PanelShot MainComponent::renderPanelImage (const juce::String& pageId, int width, int height,
-                                                       const juce::StringArray& childNames)
+                                                        const juce::StringArray& childNames)
 {
     ManualPanel::PanelShot shot;
     auto* page = panelForId (pageId);
-    if (page == nullptr || page == manualPanel.get() || width <= 0 || height <= 0)
+    if (page == nullptr || page == manualPanel.get () || width <= 0 || height <= 0)
         return shot;
 
     // Drawn while hidden: some pages act on becoming visible.
-    const auto oldBounds = page->getBounds();
-    const bool wasVisible = page->isVisible();
+    const auto oldBounds = page->getBounds ();
+    const bool wasVisible = page->isVisible ();
     page->setVisible (false);
     page->setBounds (0, 0, width, height);
 
     shot.image = page->createComponentSnapshot ({0, 0, width, height}, false, 1.0f);
     for (const auto& name : childNames)
         if (auto* button = findButtonByText (*page, name))
-            shot.childBounds[name] = page->getLocalArea (button, button->getLocalBounds());
+            shot.childBounds[name] = page->getLocalArea (button, button->getLocalBounds ());
 
     page->setBounds (oldBounds);
     page->setVisible (wasVisible);

@@ -20,7 +20,7 @@ class ChannelTargetPanel : public PlaceholderPage, public PanelActivity
 public:
     explicit ChannelTargetPanel (AudioEngine& engine);
 
-    void stopActivity() override { ++stopActivityCalls; }
+    void stopActivity () override { ++stopActivityCalls; }
 
     struct Measured
     {
@@ -32,26 +32,26 @@ public:
         float snrDb = 0.0f;
     };
 
-    std::function<std::vector<Measured>()> getMeasurements;
+    std::function<std::vector<Measured> ()> getMeasurements;
     std::function<bool (const juce::String& channelId, ChannelTarget::Band& out)> getChannelBand;
     std::function<void (const std::vector<std::pair<float, float>>& bands)> onSendToLiveEQ;
 
     // Rebuilds the channel selection from the copy of the active-channel set.
-    void rebuildChannels()
+    void rebuildChannels ()
     {
         ++rebuildCount;
         if (rebuildSpy)
-            rebuildSpy();
+            rebuildSpy ();
     }
     // Recomputes score, curves and guidance from the stored data.
-    void updateAnalysis() {}
+    void updateAnalysis () {}
 
     std::vector<Measured> measurements;
     std::set<juce::String> activeChannels;
     std::vector<float> targetFreqs, targetDb;
     int rebuildCount = 0;
     // Test spy: called by every rebuild, after the count went up.
-    std::function<void()> rebuildSpy;
+    std::function<void ()> rebuildSpy;
 
 private:
     AudioEngine& engine;

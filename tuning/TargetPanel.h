@@ -4,8 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 class AudioEngine;

@@ -34,13 +34,13 @@ class XoverPanel : public PlaceholderPage, public PanelActivity
 public:
     explicit XoverPanel (AudioEngine& engine);
 
-    void stopActivity() override { ++stopActivityCalls; }
+    void stopActivity () override { ++stopActivityCalls; }
 
     void setActiveChannels (const std::set<juce::String>& ids)
     {
         activeChannels = ids;
         if (activeChannelsSpy)
-            activeChannelsSpy();
+            activeChannelsSpy ();
     }
 
     std::function<void (const std::vector<float>& freqsHz, const std::vector<float>& dB)> onResponseChanged;
@@ -49,7 +49,7 @@ public:
     bool getChannelBand (const juce::String& channelId, ChannelTarget::Band& out) const
     {
         const auto it = settings.find (channelId);
-        if (it == settings.end() || (it->second.hpHz <= 0.0f && it->second.lpHz <= 0.0f))
+        if (it == settings.end () || (it->second.hpHz <= 0.0f && it->second.lpHz <= 0.0f))
             return false;
         out.hpHz = it->second.hpHz;
         out.lpHz = it->second.lpHz;
@@ -62,7 +62,7 @@ public:
 
     std::set<juce::String> activeChannels;
     // Test spy: called once the set is stored, so the order in which pages receive it can be checked.
-    std::function<void()> activeChannelsSpy;
+    std::function<void ()> activeChannelsSpy;
     std::map<juce::String, XoverSettings> settings;
 
 private:

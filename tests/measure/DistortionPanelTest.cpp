@@ -1,5 +1,5 @@
-#include "engine/AudioEngine.h"
 #include "measure/DistortionPanel.h"
+#include "engine/AudioEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@ TEST (DistortionPanel, StartsWithAnInvalidResultAndOutputAll)
     AudioEngine engine;
     DistortionPanel page (engine);
     EXPECT_FALSE (page.result.valid);
-    ASSERT_EQ (page.outputSelector.getNumItems(), 9);
-    EXPECT_EQ (page.outputSelector.getText(), "Out: All");
+    ASSERT_EQ (page.outputSelector.getNumItems (), 9);
+    EXPECT_EQ (page.outputSelector.getText (), "Out: All");
     EXPECT_EQ (page.outputSelector.getItemText (8), "Out: 8");
 }
 
@@ -51,9 +51,9 @@ TEST (DistortionPanel, ResultIsTakenOverAndResetByMove)
     EXPECT_EQ (stored.bandStartHz, 90.0f);
     EXPECT_TRUE (stored.insufficient);
 
-    stored = DistortionResult {};
+    stored = DistortionResult{};
     EXPECT_FALSE (stored.valid);
-    EXPECT_TRUE (stored.freqs.empty());
+    EXPECT_TRUE (stored.freqs.empty ());
     EXPECT_EQ (stored.worstThdPct, 0.0f);
     EXPECT_FALSE (stored.insufficient);
 }

@@ -22,14 +22,14 @@ TEST (ResonancePeak, EdgeCases)
     flatTop[30] = flatTop[31] = 25.0f;
     auto twoPeaks = curve (200, 50, 30.0f, 3.0f);
     const auto second = curve (200, 140, 40.0f, 3.0f);
-    for (size_t i = 0; i < twoPeaks.size(); ++i)
+    for (size_t i = 0; i < twoPeaks.size (); ++i)
         twoPeaks[i] = std::max (twoPeaks[i], second[i]);
     auto zeroMin = curve (64, 30, 20.0f);
     zeroMin[0] = 0.0f;
     auto negativeMin = curve (64, 30, 20.0f);
     negativeMin[5] = -1.0f;
     auto fifteen = curve (16, 8, 20.0f);
-    fifteen.pop_back();
+    fifteen.pop_back ();
 
     struct Case
     {
@@ -49,12 +49,15 @@ TEST (ResonancePeak, EdgeCases)
         {"peak only 10 % above the minimum", curve (100, 50, 6.6f, 5.0f), -1},
         {"peak 20 % above the minimum", curve (100, 50, 7.2f, 5.0f), 50},
         {"largest of two candidates", twoPeaks, 140},
-        {"monotonic rise", [] {
+        {"monotonic rise",
+         []
+         {
              std::vector<float> v (50);
              for (int i = 0; i < 50; ++i)
                  v[(size_t) i] = 1.0f + (float) i;
              return v;
-         }(), -1},
+         }(),
+         -1},
         {"empty", {}, -1},
     };
     for (const auto& c : cases)

@@ -1,5 +1,5 @@
-#include "engine/AudioEngine.h"
 #include "measure/THDPanel.h"
+#include "engine/AudioEngine.h"
 #include "platform/PlatformAudio.h"
 #include "platform/SimulatedAudio.h"
 #include "support/WidgetImages.h"
@@ -29,8 +29,8 @@ struct Loop
         const int blocks = seconds10ths * 4800 / blockSize;
         for (int b = 0; b < blocks; ++b)
         {
-            const float* inputs[] = {in0.data()};
-            float* outputs[] = {out0.data(), out1.data()};
+            const float* inputs[] = {in0.data ()};
+            float* outputs[] = {out0.data (), out1.data ()};
             panel.audioDeviceIOCallbackWithContext (inputs, 1, outputs, 2, blockSize, {});
             for (int i = 0; i < blockSize; ++i)
                 in0[(size_t) i] = out0[(size_t) i] + a * out0[(size_t) i] * out0[(size_t) i];
@@ -43,12 +43,12 @@ TEST (THDPanel, StartsIdleWithDefaults)
 {
     AudioEngine engine;
     THDPanel panel (engine);
-    EXPECT_FALSE (panel.isRunning());
-    EXPECT_EQ (panel.modeBox.getSelectedId(), 1);
-    EXPECT_EQ (panel.levelBox.getSelectedId(), 2);
-    EXPECT_EQ (panel.frequency1Label.getText(), "1000 Hz");
-    EXPECT_EQ (panel.frequency2Label.getText(), "60 Hz");
-    EXPECT_EQ (panel.startButton.getButtonText(), "Start");
+    EXPECT_FALSE (panel.isRunning ());
+    EXPECT_EQ (panel.modeBox.getSelectedId (), 1);
+    EXPECT_EQ (panel.levelBox.getSelectedId (), 2);
+    EXPECT_EQ (panel.frequency1Label.getText (), "1000 Hz");
+    EXPECT_EQ (panel.frequency2Label.getText (), "60 Hz");
+    EXPECT_EQ (panel.startButton.getButtonText (), "Start");
     // The skew puts 1000 Hz in the middle of the travel.
     EXPECT_NEAR (panel.frequency1Slider.valueToProportionOfLength (1000.0), 0.5, 1e-6);
 }
@@ -58,8 +58,9 @@ TEST (THDPanel, LevelTablePlaysItsPeaks)
     AudioEngine engine;
     THDPanel panel (engine);
     panel.audioDeviceAboutToStart (nullptr);
-    panel.frequency1Slider.setValue (1000.0, juce::sendNotificationSync); // 48 samples per period: the peak lands on a sample
-    for (auto [id, peak] : {std::pair {1, 0.5f}, {2, 0.25f}, {3, 0.125f}, {4, 0.063f}})
+    panel.frequency1Slider.setValue (1000.0,
+                                     juce::sendNotificationSync); // 48 samples per period: the peak lands on a sample
+    for (auto [id, peak] : {std::pair{1, 0.5f}, {2, 0.25f}, {3, 0.125f}, {4, 0.063f}})
     {
         panel.levelBox.setSelectedId (id, juce::sendNotificationSync);
         Loop loop (panel);
@@ -98,27 +99,27 @@ TEST (THDPanel, AnalysesHalfSecondOfLoopedNonlinearity)
     Loop loop (panel);
 
     loop.run (4); // 0.4 s: not yet half a second, no analysis
-    panel.timerCallback();
-    EXPECT_TRUE (panel.barDisplay->getBars().empty());
-    EXPECT_TRUE (panel.resultLabel.getText().isEmpty());
+    panel.timerCallback ();
+    EXPECT_TRUE (panel.barDisplay->getBars ().empty ());
+    EXPECT_TRUE (panel.resultLabel.getText ().isEmpty ());
 
     loop.run (3, 7); // odd block size across the boundary
-    panel.timerCallback();
-    ASSERT_EQ (panel.barDisplay->getBars().size(), 9u);
-    EXPECT_NEAR (panel.barDisplay->getTotalPercent(), 1.0f, 0.05f);
-    EXPECT_NEAR (panel.barDisplay->getBars()[0].levelDb, -40.0f, 0.2f);
-    EXPECT_TRUE (panel.resultLabel.getText().startsWith ("THD = 1.0")) << panel.resultLabel.getText();
+    panel.timerCallback ();
+    ASSERT_EQ (panel.barDisplay->getBars ().size (), 9u);
+    EXPECT_NEAR (panel.barDisplay->getTotalPercent (), 1.0f, 0.05f);
+    EXPECT_NEAR (panel.barDisplay->getBars ()[0].levelDb, -40.0f, 0.2f);
+    EXPECT_TRUE (panel.resultLabel.getText ().startsWith ("THD = 1.0")) << panel.resultLabel.getText ();
 
     // IMD: the mode change clears the bars at once, the next analysis fills four.
     panel.modeBox.setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_TRUE (panel.barDisplay->getBars().empty());
-    EXPECT_EQ (panel.barDisplay->getTitle(), "IMD");
-    EXPECT_EQ (panel.barDisplay->getPrefix(), "IM");
+    EXPECT_TRUE (panel.barDisplay->getBars ().empty ());
+    EXPECT_EQ (panel.barDisplay->getTitle (), "IMD");
+    EXPECT_EQ (panel.barDisplay->getPrefix (), "IM");
     loop.run (6);
-    panel.timerCallback();
-    ASSERT_EQ (panel.barDisplay->getBars().size(), 4u);
-    EXPECT_NEAR (panel.barDisplay->getTotalPercent(), 2.26f, 0.08f);
-    EXPECT_TRUE (panel.resultLabel.getText().startsWith ("IMD(SMPTE) = 2.2")) << panel.resultLabel.getText();
+    panel.timerCallback ();
+    ASSERT_EQ (panel.barDisplay->getBars ().size (), 4u);
+    EXPECT_NEAR (panel.barDisplay->getTotalPercent (), 2.26f, 0.08f);
+    EXPECT_TRUE (panel.resultLabel.getText ().startsWith ("IMD(SMPTE) = 2.2")) << panel.resultLabel.getText ();
 }
 
 TEST (THDPanel, SilenceShowsZeroAndThePrompt)
@@ -126,24 +127,24 @@ TEST (THDPanel, SilenceShowsZeroAndThePrompt)
     AudioEngine engine;
     THDPanel panel (engine);
     panel.audioDeviceAboutToStart (nullptr);
-    EXPECT_EQ (panel.barDisplay->promptText(), "Press Start to measure harmonics");
+    EXPECT_EQ (panel.barDisplay->promptText (), "Press Start to measure harmonics");
 
     // Nothing comes back from the outputs: no reference tone, 0 % and no bars.
     std::vector<float> silent (480, 0.0f), out0 (480), out1 (480);
     for (int b = 0; b < 60; ++b)
     {
-        const float* inputs[] = {silent.data()};
-        float* outputs[] = {out0.data(), out1.data()};
+        const float* inputs[] = {silent.data ()};
+        float* outputs[] = {out0.data (), out1.data ()};
         panel.audioDeviceIOCallbackWithContext (inputs, 1, outputs, 2, 480, {});
     }
-    panel.timerCallback();
-    EXPECT_TRUE (panel.barDisplay->getBars().empty());
-    EXPECT_EQ (panel.resultLabel.getText(), "THD = 0.000%  |  -240.0 dB");
+    panel.timerCallback ();
+    EXPECT_TRUE (panel.barDisplay->getBars ().empty ());
+    EXPECT_EQ (panel.resultLabel.getText (), "THD = 0.000%  |  -240.0 dB");
 
     panel.modeBox.setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (panel.barDisplay->promptText(), "Press Start to measure intermodulation products");
-    panel.timerCallback();
-    EXPECT_EQ (panel.resultLabel.getText(), "IMD(SMPTE) = 0.000%  |  -240.0 dB");
+    EXPECT_EQ (panel.barDisplay->promptText (), "Press Start to measure intermodulation products");
+    panel.timerCallback ();
+    EXPECT_EQ (panel.resultLabel.getText (), "IMD(SMPTE) = 0.000%  |  -240.0 dB");
 }
 
 TEST (THDPanel, RecordsTheChosenMicrophoneInput)
@@ -154,7 +155,7 @@ TEST (THDPanel, RecordsTheChosenMicrophoneInput)
         int micChannel;
         bool hearsTone;
     };
-    for (auto c : {Case {1, true}, Case {7, true}, Case {0, false}, Case {-3, false}})
+    for (auto c : {Case{1, true}, Case{7, true}, Case{0, false}, Case{-3, false}})
     {
         AudioEngine engine;
         engine.micInputChannel = c.micChannel;
@@ -163,17 +164,17 @@ TEST (THDPanel, RecordsTheChosenMicrophoneInput)
         std::vector<float> silent (480, 0.0f), looped (480, 0.0f), out0 (480), out1 (480);
         for (int b = 0; b < 60; ++b)
         {
-            const float* inputs[] = {silent.data(), looped.data()};
-            float* outputs[] = {out0.data(), out1.data()};
+            const float* inputs[] = {silent.data (), looped.data ()};
+            float* outputs[] = {out0.data (), out1.data ()};
             panel.audioDeviceIOCallbackWithContext (inputs, 2, outputs, 2, 480, {});
-            for (size_t i = 0; i < looped.size(); ++i)
+            for (size_t i = 0; i < looped.size (); ++i)
                 looped[i] = out0[i] + 0.08f * out0[i] * out0[i];
         }
-        panel.timerCallback();
-        EXPECT_EQ (panel.barDisplay->getBars().size(), c.hearsTone ? 9u : 0u) << c.micChannel;
+        panel.timerCallback ();
+        EXPECT_EQ (panel.barDisplay->getBars ().size (), c.hearsTone ? 9u : 0u) << c.micChannel;
         if (c.hearsTone)
         {
-            EXPECT_NEAR (panel.barDisplay->getTotalPercent(), 1.0f, 0.05f) << c.micChannel;
+            EXPECT_NEAR (panel.barDisplay->getTotalPercent (), 1.0f, 0.05f) << c.micChannel;
         }
     }
 }
@@ -190,21 +191,21 @@ TEST (THDPanel, AnalysisDoesNotDependOnBlockSize)
         int sinceTick = 0;
         for (int done = 0; done < 33600; done += blockSize)
         {
-            const float* inputs[] = {in.data()};
-            float* outputs[] = {out0.data(), out1.data()};
+            const float* inputs[] = {in.data ()};
+            float* outputs[] = {out0.data (), out1.data ()};
             panel.audioDeviceIOCallbackWithContext (inputs, 1, outputs, 2, blockSize, {});
-            for (size_t i = 0; i < in.size(); ++i)
+            for (size_t i = 0; i < in.size (); ++i)
                 in[i] = out0[i] + 0.08f * out0[i] * out0[i];
             if ((sinceTick += blockSize) >= 4800)
             {
-                panel.timerCallback();
+                panel.timerCallback ();
                 sinceTick = 0;
             }
         }
-        panel.timerCallback();
-        ASSERT_EQ (panel.barDisplay->getBars().size(), 9u) << blockSize;
-        EXPECT_NEAR (panel.barDisplay->getTotalPercent(), 1.0f, 0.05f) << blockSize;
-        EXPECT_NEAR (panel.barDisplay->getBars()[0].levelDb, -40.0f, 0.2f) << blockSize;
+        panel.timerCallback ();
+        ASSERT_EQ (panel.barDisplay->getBars ().size (), 9u) << blockSize;
+        EXPECT_NEAR (panel.barDisplay->getTotalPercent (), 1.0f, 0.05f) << blockSize;
+        EXPECT_NEAR (panel.barDisplay->getBars ()[0].levelDb, -40.0f, 0.2f) << blockSize;
     }
 }
 
@@ -213,9 +214,9 @@ TEST (THDPanel, FrequencyLabelsFollowSliders)
     AudioEngine engine;
     THDPanel panel (engine);
     panel.frequency1Slider.setValue (2500.0, juce::sendNotificationSync);
-    EXPECT_EQ (panel.frequency1Label.getText(), "2500 Hz");
+    EXPECT_EQ (panel.frequency1Label.getText (), "2500 Hz");
     panel.frequency2Slider.setValue (250.0, juce::sendNotificationSync);
-    EXPECT_EQ (panel.frequency2Label.getText(), "250 Hz");
+    EXPECT_EQ (panel.frequency2Label.getText (), "250 Hz");
 }
 
 namespace
@@ -225,37 +226,37 @@ namespace
 class THDOnSimulatedCar : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp () override
     {
-        auto& sim = SimulatedAudio::get();
+        auto& sim = SimulatedAudio::get ();
         sim.setClock (SimClock::stepped);
-        SimScene scene = SimScene::plainCar();
+        SimScene scene = SimScene::plainCar ();
         auto speaker = SimSpeaker::plain ("Nonlinear", 2.0, 1.0f);
         speaker.a2 = 0.08f;
         scene.speakers.push_back (speaker);
-        scene.outputSpeaker = {{(int) scene.speakers.size() - 1, -1}};
+        scene.outputSpeaker = {{(int) scene.speakers.size () - 1, -1}};
         scene.cabin.enabled = false;
         scene.noise.levelDb = -200.0f;
         sim.setScene (scene);
         ASSERT_EQ (openDefaultAudioDevice (engine.deviceManager, 2, 2), "");
     }
-    void TearDown() override
+    void TearDown () override
     {
-        engine.deviceManager.closeAudioDevice();
-        auto& sim = SimulatedAudio::get();
-        sim.resetScene();
+        engine.deviceManager.closeAudioDevice ();
+        auto& sim = SimulatedAudio::get ();
+        sim.resetScene ();
         sim.setClock (SimClock::realTime);
     }
 
     // Runs the device for the given time, then lets the page's 500 ms analysis run once.
     void play (THDPanel& panel, double seconds)
     {
-        auto* device = engine.deviceManager.getCurrentAudioDevice();
+        auto* device = engine.deviceManager.getCurrentAudioDevice ();
         ASSERT_NE (device, nullptr);
-        const int blocks = (int) std::ceil (seconds * device->getCurrentSampleRate()
-                                            / device->getCurrentBufferSizeSamples());
-        SimulatedAudio::get().step (blocks);
-        panel.timerCallback();
+        const int blocks =
+            (int) std::ceil (seconds * device->getCurrentSampleRate () / device->getCurrentBufferSizeSamples ());
+        SimulatedAudio::get ().step (blocks);
+        panel.timerCallback ();
     }
 
     AudioEngine engine;
@@ -290,54 +291,54 @@ TEST_F (THDOnSimulatedCar, ThdAndSmpteImdOfASquareLawDriver)
 {
     THDPanel panel (engine);
     panel.setSize (1176, 728);
-    panel.startButton.triggerClick();
-    widgetimg::pump();
-    ASSERT_TRUE (panel.isRunning());
-    EXPECT_EQ (panel.startButton.getButtonText(), "Stop");
-    EXPECT_TRUE (panel.startButton.getToggleState());
+    panel.startButton.triggerClick ();
+    widgetimg::pump ();
+    ASSERT_TRUE (panel.isRunning ());
+    EXPECT_EQ (panel.startButton.getButtonText (), "Stop");
+    EXPECT_TRUE (panel.startButton.getToggleState ());
 
     play (panel, 0.8);
-    ASSERT_EQ (panel.barDisplay->getBars().size(), 9u);
-    EXPECT_NEAR (panel.barDisplay->getTotalPercent(), 1.00f, 0.05f);
-    EXPECT_NEAR (panel.barDisplay->getBars()[0].levelDb, -40.0f, 0.5f);
+    ASSERT_EQ (panel.barDisplay->getBars ().size (), 9u);
+    EXPECT_NEAR (panel.barDisplay->getTotalPercent (), 1.00f, 0.05f);
+    EXPECT_NEAR (panel.barDisplay->getBars ()[0].levelDb, -40.0f, 0.5f);
 
-    vyrfonts::installDefaultFaces();
+    vyrfonts::installDefaultFaces ();
     widgetimg::saveScreenshot (widgetimg::render (panel), "thd_page_thd");
 
     panel.modeBox.setSelectedId (2, juce::sendNotificationSync);
     play (panel, 0.6);
-    ASSERT_EQ (panel.barDisplay->getBars().size(), 4u);
-    EXPECT_NEAR (panel.barDisplay->getTotalPercent(), 2.26f, 0.08f);
+    ASSERT_EQ (panel.barDisplay->getBars ().size (), 4u);
+    EXPECT_NEAR (panel.barDisplay->getTotalPercent (), 2.26f, 0.08f);
     widgetimg::saveScreenshot (widgetimg::render (panel), "thd_page_imd");
 
     // Start again stops: the tone ends and the results stay.
-    panel.startButton.triggerClick();
-    widgetimg::pump();
-    EXPECT_FALSE (panel.isRunning());
-    EXPECT_EQ (panel.startButton.getButtonText(), "Start");
-    EXPECT_FALSE (panel.startButton.getToggleState());
-    EXPECT_EQ (panel.barDisplay->getBars().size(), 4u);
+    panel.startButton.triggerClick ();
+    widgetimg::pump ();
+    EXPECT_FALSE (panel.isRunning ());
+    EXPECT_EQ (panel.startButton.getButtonText (), "Start");
+    EXPECT_FALSE (panel.startButton.getToggleState ());
+    EXPECT_EQ (panel.barDisplay->getBars ().size (), 4u);
 }
 
 TEST_F (THDOnSimulatedCar, LevelTablePlaysItsPeaksThroughTheCar)
 {
     // A linear path of gain 1: the microphone hears the peak that the page plays.
-    SimulatedAudio::get().modifyScene ([] (SimScene& s) { s.speakers.back().a2 = 0.0f; });
+    SimulatedAudio::get ().modifyScene ([] (SimScene& s) { s.speakers.back ().a2 = 0.0f; });
     MicPeakProbe probe (true);
     engine.deviceManager.addAudioCallback (&probe);
 
     THDPanel panel (engine);
-    panel.startButton.triggerClick();
-    widgetimg::pump();
-    for (auto [id, peak] : {std::pair {1, 0.5f}, {2, 0.25f}, {3, 0.125f}, {4, 0.063f}})
+    panel.startButton.triggerClick ();
+    widgetimg::pump ();
+    for (auto [id, peak] : {std::pair{1, 0.5f}, {2, 0.25f}, {3, 0.125f}, {4, 0.063f}})
     {
         panel.levelBox.setSelectedId (id, juce::sendNotificationSync);
-        SimulatedAudio::get().step (10); // the previous level leaves the path
+        SimulatedAudio::get ().step (10); // the previous level leaves the path
         probe.peak = 0.0f;
-        SimulatedAudio::get().step (20);
-        EXPECT_NEAR (probe.peak.load(), peak, peak * 0.01f) << id;
+        SimulatedAudio::get ().step (20);
+        EXPECT_NEAR (probe.peak.load (), peak, peak * 0.01f) << id;
     }
-    panel.stopActivity();
+    panel.stopActivity ();
     engine.deviceManager.removeAudioCallback (&probe);
 }
 
@@ -347,14 +348,14 @@ TEST_F (THDOnSimulatedCar, LeavingThePageStopsTheTone)
     engine.deviceManager.addAudioCallback (&probe);
 
     THDPanel panel (engine);
-    panel.startButton.triggerClick();
-    widgetimg::pump();
-    SimulatedAudio::get().step (20);
-    EXPECT_GT (probe.peak.load(), 0.2f);
+    panel.startButton.triggerClick ();
+    widgetimg::pump ();
+    SimulatedAudio::get ().step (20);
+    EXPECT_GT (probe.peak.load (), 0.2f);
 
-    panel.stopActivity();
-    EXPECT_FALSE (panel.isRunning());
-    SimulatedAudio::get().step (20);
-    EXPECT_EQ (probe.peak.load(), 0.0f);
+    panel.stopActivity ();
+    EXPECT_FALSE (panel.isRunning ());
+    SimulatedAudio::get ().step (20);
+    EXPECT_EQ (probe.peak.load (), 0.0f);
     engine.deviceManager.removeAudioCallback (&probe);
 }

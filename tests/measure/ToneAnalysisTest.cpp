@@ -16,7 +16,7 @@ std::vector<float> tones (std::initializer_list<std::pair<double, double>> freqA
     for (auto [f, a] : freqAmp)
     {
         const auto s = testsig::sine (n, fs, f, a);
-        for (size_t i = 0; i < x.size(); ++i)
+        for (size_t i = 0; i < x.size (); ++i)
             x[i] += s[i];
     }
     return x;
@@ -24,7 +24,7 @@ std::vector<float> tones (std::initializer_list<std::pair<double, double>> freqA
 
 ToneSpectrum spectrumOf (const std::vector<float>& x)
 {
-    return computeToneSpectrum (x.data(), (int) x.size(), fs);
+    return computeToneSpectrum (x.data (), (int) x.size (), fs);
 }
 } // namespace
 
@@ -32,7 +32,7 @@ TEST (ToneAnalysis, SpectrumSizesForHalfSecond)
 {
     const auto s = spectrumOf (tones ({{1000.0, 0.25}}));
     EXPECT_EQ (s.fftSize, 32768);
-    EXPECT_EQ (s.magnitude.size(), 16385u);
+    EXPECT_EQ (s.magnitude.size (), 16385u);
     EXPECT_FLOAT_EQ (s.binWidth, 48000.0f / 32768.0f);
 }
 
@@ -53,8 +53,8 @@ TEST (ToneAnalysis, OnePercentSecondHarmonic)
     const auto s = spectrumOf (tones ({{1000.0, 0.25}, {2000.0, 0.0025}}));
     const auto r = analyseTHD (s, 1000.0f);
     EXPECT_NEAR (r.percent, 1.0f, 0.02f);
-    ASSERT_EQ (r.bars.size(), 9u);
-    for (size_t i = 0; i < r.bars.size(); ++i)
+    ASSERT_EQ (r.bars.size (), 9u);
+    for (size_t i = 0; i < r.bars.size (); ++i)
     {
         EXPECT_EQ (r.bars[i].order, (int) i + 2);
         EXPECT_FLOAT_EQ (r.bars[i].frequencyHz, 1000.0f * (float) (i + 2));
@@ -72,11 +72,11 @@ TEST (ToneAnalysis, HarmonicCountFollowsNyquist)
         double f;
         size_t bars;
     };
-    for (auto c : {Case {1000.0, 9}, Case {5000.0, 3}, Case {12500.0, 0}, Case {2400.0, 9}, Case {2401.0, 8}})
+    for (auto c : {Case{1000.0, 9}, Case{5000.0, 3}, Case{12500.0, 0}, Case{2400.0, 9}, Case{2401.0, 8}})
     {
         const auto s = spectrumOf (tones ({{c.f, 0.25}, {2.0 * c.f, 0.0025}}));
         const auto r = analyseTHD (s, (float) c.f);
-        EXPECT_EQ (r.bars.size(), c.bars) << c.f;
+        EXPECT_EQ (r.bars.size (), c.bars) << c.f;
         if (c.bars == 0)
         {
             EXPECT_EQ (r.percent, 0.0f);
@@ -90,10 +90,10 @@ TEST (ToneAnalysis, SilenceGivesZeroAndNoBars)
     const auto s = spectrumOf (silence);
     const auto thd = analyseTHD (s, 1000.0f);
     EXPECT_EQ (thd.percent, 0.0f);
-    EXPECT_TRUE (thd.bars.empty());
+    EXPECT_TRUE (thd.bars.empty ());
     const auto imd = analyseIMD (s, 1000.0f, 60.0f);
     EXPECT_EQ (imd.percent, 0.0f);
-    EXPECT_TRUE (imd.bars.empty());
+    EXPECT_TRUE (imd.bars.empty ());
     EXPECT_EQ (toneResultText (false, 0.0f), "THD = 0.000%  |  -240.0 dB");
     EXPECT_EQ (toneResultText (true, 0.0f), "IMD(SMPTE) = 0.000%  |  -240.0 dB");
 }
@@ -103,11 +103,11 @@ TEST (ToneAnalysis, SmpteSidebandsOfSquareLaw)
     // y = x + 0.08 x² with x = 0.2 sin(60 Hz) + 0.05 sin(1 kHz): each first-order sideband is
     // 0.08 × 0.2 × 0.05 = 0.0008, 1.6 % of the high tone; both together 2.263 %.
     const auto x = tones ({{60.0, 0.2}, {1000.0, 0.05}});
-    std::vector<float> y (x.size());
-    for (size_t i = 0; i < x.size(); ++i)
+    std::vector<float> y (x.size ());
+    for (size_t i = 0; i < x.size (); ++i)
         y[i] = x[i] + 0.08f * x[i] * x[i];
     const auto r = analyseIMD (spectrumOf (y), 1000.0f, 60.0f);
-    ASSERT_EQ (r.bars.size(), 4u);
+    ASSERT_EQ (r.bars.size (), 4u);
     EXPECT_NEAR (r.percent, 100.0f * 0.016f * std::sqrt (2.0f), 0.03f);
     EXPECT_EQ (r.bars[0].order, 1);
     EXPECT_FLOAT_EQ (r.bars[0].frequencyHz, 1060.0f);
@@ -121,7 +121,7 @@ TEST (ToneAnalysis, LowerSidebandsBelowTwentyHertzCountAsZero)
     // upper sideband so the bar equals the upper alone.
     const auto s = spectrumOf (tones ({{1000.0, 0.1}, {2200.0, 0.01}, {100.0, 0.5}}));
     const auto r = analyseIMD (s, 1000.0f, 300.0f);
-    ASSERT_EQ (r.bars.size(), 4u);
+    ASSERT_EQ (r.bars.size (), 4u);
     EXPECT_NEAR (r.bars[3].percent, 10.0f, 0.2f);
 
     // A lower sideband of exactly 20 Hz (1000 - 2 × 490) is not measured, even with a tone there.

@@ -22,7 +22,7 @@ std::vector<float> resonance (int length, double fs, double t60, int preDelay)
 size_t nearestIndex (const std::vector<float>& freqs, float f)
 {
     size_t best = 0;
-    for (size_t j = 1; j < freqs.size(); ++j)
+    for (size_t j = 1; j < freqs.size (); ++j)
         if (std::abs (std::log (freqs[j] / f)) < std::abs (std::log (freqs[best] / f)))
             best = j;
     return best;
@@ -38,9 +38,9 @@ TEST (WaterfallAnalysis, SizesTable)
         int hop, n;
         float minHz;
     };
-    for (auto c : {Case {10.0f, 48000.0, 480, 2048, 46.875f}, Case {50.0f, 48000.0, 2400, 8192, 20.0f},
-                   Case {5.0f, 48000.0, 240, 1024, 93.75f}, Case {20.0f, 48000.0, 960, 4096, 23.4375f},
-                   Case {10.0f, 44100.0, 441, 2048, 43.066406f}, Case {0.01f, 48000.0, 0, 1024, 93.75f}})
+    for (auto c : {Case{10.0f, 48000.0, 480, 2048, 46.875f}, Case{50.0f, 48000.0, 2400, 8192, 20.0f},
+                   Case{5.0f, 48000.0, 240, 1024, 93.75f}, Case{20.0f, 48000.0, 960, 4096, 23.4375f},
+                   Case{10.0f, 44100.0, 441, 2048, 43.066406f}, Case{0.01f, 48000.0, 0, 1024, 93.75f}})
     {
         const auto s = waterfallSizes (c.sliceMs, c.fs);
         EXPECT_EQ (s.hop, c.hop) << c.sliceMs;
@@ -54,21 +54,21 @@ TEST (WaterfallAnalysis, SliceCountFollowsLength)
     const double fs = 48000.0;
     // 49 × 480 + 1 samples is just enough for all 50 slices of 10 ms over 500 ms.
     const auto full = computeWaterfall (resonance (49 * 480 + 1, fs, 0.3, 0), fs, 10.0f, 500.0f);
-    EXPECT_EQ (full.slices.size(), 50u);
+    EXPECT_EQ (full.slices.size (), 50u);
     const auto shortBy1 = computeWaterfall (resonance (49 * 480, fs, 0.3, 0), fs, 10.0f, 500.0f);
-    EXPECT_EQ (shortBy1.slices.size(), 49u);
+    EXPECT_EQ (shortBy1.slices.size (), 49u);
     const auto longer = computeWaterfall (resonance (48000, fs, 0.3, 0), fs, 10.0f, 500.0f);
-    EXPECT_EQ (longer.slices.size(), 50u);
+    EXPECT_EQ (longer.slices.size (), 50u);
 
-    ASSERT_EQ (full.freqs.size(), 61u);
-    EXPECT_FLOAT_EQ (full.freqs.front(), 46.875f);
-    EXPECT_NEAR (full.freqs.back(), 20000.0f, 0.05f);
+    ASSERT_EQ (full.freqs.size (), 61u);
+    EXPECT_FLOAT_EQ (full.freqs.front (), 46.875f);
+    EXPECT_NEAR (full.freqs.back (), 20000.0f, 0.05f);
     for (const auto& row : full.slices)
-        EXPECT_EQ (row.size(), 61u);
+        EXPECT_EQ (row.size (), 61u);
 
     // Shorter than one hop: one slice.
     const auto tiny = computeWaterfall (resonance (100, fs, 0.3, 0), fs, 10.0f, 500.0f);
-    EXPECT_EQ (tiny.slices.size(), 1u);
+    EXPECT_EQ (tiny.slices.size (), 1u);
     EXPECT_EQ (waterfallStatusText (full), "50 slices  |  10 ms/slice  |  2048-pt window (47 Hz min)");
 }
 
@@ -88,7 +88,7 @@ TEST (WaterfallAnalysis, ResonanceDecaysAtItsT60)
     // T60 300 ms: 60 dB per 300 ms = 2 dB per 10 ms slice while the window is full.
     const double fs = 48000.0;
     const auto d = computeWaterfall (resonance (48000, fs, 0.3, 240), fs, 10.0f, 500.0f);
-    ASSERT_EQ (d.slices.size(), 50u);
+    ASSERT_EQ (d.slices.size (), 50u);
     const size_t j = nearestIndex (d.freqs, 300.0f);
     for (size_t s = 1; s < 20; ++s)
         EXPECT_NEAR (d.slices[s][j] - d.slices[s + 1][j], 2.0f, 0.5f) << "slice " << s;
@@ -99,7 +99,7 @@ TEST (WaterfallAnalysis, ResonanceDecaysAtItsT60)
 TEST (WaterfallAnalysis, EmptyImpulseGivesNoSlices)
 {
     const auto d = computeWaterfall ({}, 48000.0, 10.0f, 500.0f);
-    EXPECT_TRUE (d.slices.empty());
+    EXPECT_TRUE (d.slices.empty ());
 }
 
 namespace
@@ -128,19 +128,19 @@ TEST (WaterfallAnalysis, PhaseViewOfPureDelayByMode)
     EXPECT_FALSE (measured.clearStrip);
     EXPECT_EQ (measured.phaseDeg, phase);
     EXPECT_TRUE (measured.updateInfo);
-    EXPECT_TRUE (measured.info.isEmpty());
+    EXPECT_TRUE (measured.info.isEmpty ());
 
     // Minimum phase of a flat magnitude is 0; the delay is reported, not removed.
     const auto minimum = computePhaseView (mag, phase, 48000.0, 2);
-    ASSERT_EQ (minimum.phaseDeg.size(), phase.size());
+    ASSERT_EQ (minimum.phaseDeg.size (), phase.size ());
     for (float v : minimum.phaseDeg)
         ASSERT_NEAR (v, 0.0f, 1e-3f);
     EXPECT_EQ (minimum.info, juce::String::fromUTF8 ("지연 보정 +1.250 ms"));
 
     // Excess phase equals the measured phase here.
     const auto excess = computePhaseView (mag, phase, 48000.0, 3);
-    ASSERT_EQ (excess.phaseDeg.size(), phase.size());
-    for (size_t k = 1; k + 1 < phase.size(); ++k)
+    ASSERT_EQ (excess.phaseDeg.size (), phase.size ());
+    for (size_t k = 1; k + 1 < phase.size (); ++k)
     {
         const float d = std::remainder (excess.phaseDeg[k] - phase[k], 360.0f);
         ASSERT_NEAR (d, 0.0f, 1e-2f) << k;
@@ -156,10 +156,10 @@ TEST (WaterfallAnalysis, PhaseViewWithoutUsableMagnitude)
     const auto none = computePhaseView (mag, {}, 48000.0, 2);
     EXPECT_TRUE (none.clearStrip);
     EXPECT_TRUE (none.updateInfo);
-    EXPECT_TRUE (none.info.isEmpty());
+    EXPECT_TRUE (none.info.isEmpty ());
 
     // Magnitude missing or of another length: the measured phase, the info label left as it is.
-    for (const auto& m : {std::vector<float> {}, std::vector<float> (512, 0.0f)})
+    for (const auto& m : {std::vector<float>{}, std::vector<float> (512, 0.0f)})
     {
         const auto v = computePhaseView (m, phase, 48000.0, 3);
         EXPECT_FALSE (v.clearStrip);
@@ -172,5 +172,5 @@ TEST (WaterfallAnalysis, PhaseViewWithoutUsableMagnitude)
     const auto invalid = computePhaseView (shortMag, shortPhase, 48000.0, 2);
     EXPECT_EQ (invalid.phaseDeg, shortPhase);
     EXPECT_TRUE (invalid.updateInfo);
-    EXPECT_TRUE (invalid.info.isEmpty());
+    EXPECT_TRUE (invalid.info.isEmpty ());
 }

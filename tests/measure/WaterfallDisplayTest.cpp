@@ -46,9 +46,9 @@ TEST (WaterfallDisplay, CellsTakeTheirLevelColour)
 {
     WaterfallDisplay d;
     d.setSize (700, 336); // plot (50, 8, 600, 300)
-    EXPECT_EQ (d.plotArea(), juce::Rectangle<int> (50, 8, 600, 300));
-    std::vector<std::vector<float>> rows {std::vector<float> (61, 0.0f), std::vector<float> (61, -60.0f),
-                                          std::vector<float> (30, -30.0f)};
+    EXPECT_EQ (d.plotArea (), juce::Rectangle<int> (50, 8, 600, 300));
+    std::vector<std::vector<float>> rows{std::vector<float> (61, 0.0f), std::vector<float> (61, -60.0f),
+                                         std::vector<float> (30, -30.0f)};
     d.setData (rows, logFreqs (20.0f, 20000.0f, 61), 10.0f);
     const auto image = widgetimg::render (d);
     widgetimg::saveScreenshot (image, "waterfall_display_rows");
@@ -67,7 +67,8 @@ TEST (WaterfallDisplay, EmptyShowsPromptAndFrame)
     WaterfallDisplay d;
     d.setSize (600, 300);
     const auto image = widgetimg::render (d);
-    EXPECT_TRUE (widgetimg::isNear (image.getPixelAt (1, 150), juce::Colour (0xff121214).overlaidWith (juce::Colour (0x9938383a)), 2));
+    EXPECT_TRUE (widgetimg::isNear (image.getPixelAt (1, 150),
+                                    juce::Colour (0xff121214).overlaidWith (juce::Colour (0x9938383a)), 2));
     EXPECT_GT (widgetimg::countNear (image, {150, 140, 300, 20}, juce::Colour (0xff6e6e76), 40), 20);
 }
 

@@ -237,18 +237,18 @@ TEST_F (LafTest, PopupMenuBackgroundAndFonts)
         laf.drawPopupMenuBackground (g, 200, 100);
     }
     VYR_EXPECT_COLOUR (img.getPixelAt (100, 50), juce::Colour (0xff1c1c1e), 1);
-    EXPECT_EQ (img.getPixelAt (1, 1).getAlpha(), 0); // corner 12
+    EXPECT_EQ (img.getPixelAt (1, 1).getAlpha (), 0); // corner 12
     VYR_EXPECT_COLOUR (img.getPixelAt (100, 0), juce::Colour (0xff38383a), 2);
 
-    EXPECT_FLOAT_EQ (laf.getPopupMenuFont().getHeight(), 16.0f);
+    EXPECT_FLOAT_EQ (laf.getPopupMenuFont ().getHeight (), 16.0f);
     juce::ComboBox box;
-    EXPECT_FLOAT_EQ (laf.getComboBoxFont (box).getHeight(), 15.0f);
+    EXPECT_FLOAT_EQ (laf.getComboBoxFont (box).getHeight (), 15.0f);
     juce::Label label;
     label.setFont (juce::Font (21.0f));
-    EXPECT_FLOAT_EQ (laf.getLabelFont (label).getHeight(), 21.0f);
+    EXPECT_FLOAT_EQ (laf.getLabelFont (label).getHeight (), 21.0f);
 
     box.setSize (160, 30);
     juce::Label text;
     laf.positionComboBoxText (box, text);
-    EXPECT_EQ (text.getBounds(), juce::Rectangle<int> (12, 0, 124, 30));
+    EXPECT_EQ (text.getBounds (), juce::Rectangle<int> (12, 0, 124, 30));
 }

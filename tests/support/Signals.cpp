@@ -9,7 +9,7 @@ namespace testsig
 std::vector<float> sineAtBin (int numSamples, int fftSize, double bin, double amplitude, double phase)
 {
     std::vector<float> x ((size_t) std::max (0, numSamples));
-    for (size_t i = 0; i < x.size(); ++i)
+    for (size_t i = 0; i < x.size (); ++i)
         x[i] = (float) (amplitude * std::sin (2.0 * pi * bin * (double) i / fftSize + phase));
     return x;
 }
@@ -17,15 +17,15 @@ std::vector<float> sineAtBin (int numSamples, int fftSize, double bin, double am
 std::vector<float> sine (int numSamples, double sampleRate, double frequency, double amplitude, double phase)
 {
     std::vector<float> x ((size_t) std::max (0, numSamples));
-    for (size_t i = 0; i < x.size(); ++i)
+    for (size_t i = 0; i < x.size (); ++i)
         x[i] = (float) (amplitude * std::sin (2.0 * pi * frequency * (double) i / sampleRate + phase));
     return x;
 }
 
 std::vector<float> delayed (const std::vector<float>& x, int delay)
 {
-    std::vector<float> y (x.size(), 0.0f);
-    for (size_t i = (size_t) std::max (0, delay); i < x.size(); ++i)
+    std::vector<float> y (x.size (), 0.0f);
+    for (size_t i = (size_t) std::max (0, delay); i < x.size (); ++i)
         y[i] = x[i - (size_t) delay];
     return y;
 }
@@ -33,8 +33,8 @@ std::vector<float> delayed (const std::vector<float>& x, int delay)
 std::vector<float> delayedFractional (const std::vector<float>& x, double delay)
 {
     constexpr int half = 64;
-    std::vector<float> y (x.size(), 0.0f);
-    const int n = (int) x.size();
+    std::vector<float> y (x.size (), 0.0f);
+    const int n = (int) x.size ();
     for (int i = 0; i < n; ++i)
     {
         const double t = i - delay;
@@ -91,7 +91,7 @@ std::vector<float> decayingNoise (int numSamples, double sampleRate, double t60S
     std::mt19937 rng (seed);
     std::normal_distribution<double> dist (0.0, 1.0);
     std::vector<float> x ((size_t) std::max (0, numSamples));
-    for (size_t i = 0; i < x.size(); ++i)
+    for (size_t i = 0; i < x.size (); ++i)
     {
         const double t = (double) i / sampleRate;
         x[i] = (float) (dist (rng) * std::pow (10.0, -3.0 * t / t60Seconds));
@@ -120,7 +120,7 @@ namespace
 {
 BiquadCoeffs normalise (double b0, double b1, double b2, double a0, double a1, double a2)
 {
-    return { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
+    return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
 }
 } // namespace
 
@@ -151,9 +151,9 @@ BiquadCoeffs rbjHighPass (double sampleRate, double frequency, double q)
 
 std::vector<float> applyBiquad (const std::vector<float>& x, const BiquadCoeffs& c)
 {
-    std::vector<float> y (x.size());
+    std::vector<float> y (x.size ());
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    for (size_t i = 0; i < x.size(); ++i)
+    for (size_t i = 0; i < x.size (); ++i)
     {
         const double in = x[i];
         const double out = c.b0 * in + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
@@ -180,12 +180,12 @@ double maxDeviation (const std::function<double (double)>& a, const std::functio
 
 double rms (const std::vector<float>& x)
 {
-    if (x.empty())
+    if (x.empty ())
         return 0.0;
     double sum = 0.0;
     for (float v : x)
         sum += (double) v * v;
-    return std::sqrt (sum / (double) x.size());
+    return std::sqrt (sum / (double) x.size ());
 }
 
 double rmsDb (const std::vector<float>& x)

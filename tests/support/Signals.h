@@ -12,7 +12,8 @@ constexpr double pi = 3.14159265358979323846;
 
 // Sine whose frequency sits exactly on FFT bin `bin` of an N-point transform.
 std::vector<float> sineAtBin (int numSamples, int fftSize, double bin, double amplitude = 1.0, double phase = 0.0);
-std::vector<float> sine (int numSamples, double sampleRate, double frequency, double amplitude = 1.0, double phase = 0.0);
+std::vector<float> sine (int numSamples, double sampleRate, double frequency, double amplitude = 1.0,
+                         double phase = 0.0);
 
 // Integer delay: `delay` zeros in front, the length kept.
 std::vector<float> delayed (const std::vector<float>& x, int delay);
@@ -42,8 +43,8 @@ BiquadCoeffs rbjHighPass (double sampleRate, double frequency, double q);
 std::vector<float> applyBiquad (const std::vector<float>& x, const BiquadCoeffs& c);
 
 // Largest |a(f) - b(f)| over log-spaced frequencies in [f0, f1].
-double maxDeviation (const std::function<double (double)>& a, const std::function<double (double)>& b,
-                     double f0, double f1, int points = 200);
+double maxDeviation (const std::function<double (double)>& a, const std::function<double (double)>& b, double f0,
+                     double f1, int points = 200);
 
 double rms (const std::vector<float>& x);
 double rmsDb (const std::vector<float>& x);

@@ -18,6 +18,6 @@ TEST (TestSignals, BiquadRunMatchesClosedForm)
     const auto c = testsig::rbjPeaking (48000.0, 1000.0, 1.0, 6.0);
     EXPECT_NEAR (c.magnitudeDb (1000.0, 48000.0), 6.0, 1e-9);
     const auto y = testsig::applyBiquad (testsig::sine (48000, 48000.0, 1000.0), c);
-    const std::vector<float> tail (y.begin() + 24000, y.end());
+    const std::vector<float> tail (y.begin () + 24000, y.end ());
     EXPECT_NEAR (testsig::rmsDb (tail), 6.0 - 3.0103, 0.01);
 }

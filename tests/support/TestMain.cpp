@@ -10,7 +10,7 @@
 
 namespace
 {
-std::string makeFreshHome()
+std::string makeFreshHome ()
 {
     char pattern[] = "/tmp/vyr-test-home-XXXXXX";
     const char* dir = ::mkdtemp (pattern);
@@ -20,9 +20,9 @@ std::string makeFreshHome()
 
 int main (int argc, char** argv)
 {
-    const auto home = makeFreshHome();
-    ::setenv ("HOME", home.c_str(), 1);
-    ::setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    const auto home = makeFreshHome ();
+    ::setenv ("HOME", home.c_str (), 1);
+    ::setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str (), 1);
     ::setenv ("VYR_SIMULATED_AUDIO", "1", 1);
 
     ::testing::InitGoogleTest (&argc, argv);
@@ -30,10 +30,10 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juceInit;
-        result = RUN_ALL_TESTS();
-        juce::DeletedAtShutdown::deleteAll();
+        result = RUN_ALL_TESTS ();
+        juce::DeletedAtShutdown::deleteAll ();
     }
 
-    juce::File (home).deleteRecursively();
+    juce::File (home).deleteRecursively ();
     return result;
 }
