@@ -99,6 +99,18 @@ std::vector<float> decayingNoise (int numSamples, double sampleRate, double t60S
     return x;
 }
 
+std::vector<float> exactDecayTail (int numSamples, double sampleRate, double t60Seconds, uint32_t seed)
+{
+    std::mt19937 rng (seed);
+    std::vector<float> x ((size_t) std::max (0, numSamples));
+    for (size_t i = 0; i < x.size (); ++i)
+    {
+        const double sign = i == 0 || (rng () & 1u) ? 1.0 : -1.0;
+        x[i] = (float) (sign * std::pow (10.0, -3.0 * (double) i / sampleRate / t60Seconds));
+    }
+    return x;
+}
+
 std::complex<double> BiquadCoeffs::response (double frequency, double sampleRate) const
 {
     const auto z1 = std::polar (1.0, -2.0 * pi * frequency / sampleRate);

@@ -26,6 +26,9 @@ std::vector<float> pinkNoise (int numSamples, uint32_t seed, double amplitude = 
 
 // Gaussian-ish noise times 10^(-3 t / T60): a room impulse response of known decay.
 std::vector<float> decayingNoise (int numSamples, double sampleRate, double t60Seconds, uint32_t seed);
+// Random signs times exactly 10^(-3 t / T60), +1 at sample 0: every sample's energy is the
+// exact exponential, so decay and energy-ratio figures come out as their closed forms.
+std::vector<float> exactDecayTail (int numSamples, double sampleRate, double t60Seconds, uint32_t seed);
 
 struct BiquadCoeffs
 {

@@ -1,0 +1,42 @@
+#include "levels/RoomAcousticFigures.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::optional<DecayTail> selectDecayTail (const std::vector<float>& window, float peakPosition, bool resultValid)
+{
+    if (!resultValid || window.empty ())
+        return std::nullopt;
+    const int n = (int) window.size ();
+    const int p = std::isfinite (peakPosition) ? (int) std::clamp (peakPosition, 0.0f, (float) (n - 1)) : 0;
+    if (n - p < minDecayTailSamples)
+        return std::nullopt;
+    return DecayTail{p, n - p};
+}
+
+int decayFitLimit (int windowLength, int tailLength, float irLengthMs, double sampleRate)
+{
+    if (tailLength <= 0)
+        return 0;
+    const double postSamples = std::isfinite (irLengthMs) && std::isfinite (sampleRate)
+                                   ? std::clamp ((double) irLengthMs * sampleRate / 1000.0, 0.0, 2.0e9)
+                                   : 0.0;
+    const int fade = std::min (std::max (windowLength, 0) / 4, (int) postSamples / 4);
+    return std::clamp (tailLength - fade, 0, tailLength);
+}
+
+DecayFigures computeDecayFigures (const float* tail, int count, double sampleRate, int fitLimit)
+{
+    DecayFigures figures;
+    figures.decayDb = schroederDecayDb (tail, count);
+    figures.edt = fitDecayLine (figures.decayDb, sampleRate, 0.0f, -10.0f, fitLimit);
+    figures.t20 = fitDecayLine (figures.decayDb, sampleRate, -5.0f, -25.0f, fitLimit);
+    figures.t30 = fitDecayLine (figures.decayDb, sampleRate, -5.0f, -35.0f, fitLimit);
+    for (auto* fit : {&figures.t20, &figures.t30})
+        if (fit->valid && fit->r2 < minBroadbandFitR2)
+        {
+            fit->valid = false;
+            fit->decayMs = 0.0f;
+        }
+    return figures;
+}
