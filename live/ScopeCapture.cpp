@@ -1,0 +1,83 @@
+#include "live/ScopeCapture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace scope
+{
+juce::String timePerDivText (float ms)
+{
+    if (ms < 1.0f)
+        return juce::String ((int) (ms * 1000.0f)) + " us/div";
+    return juce::String ((int) ms) + " ms/div";
+}
+
+juce::String voltsPerDivText (float volts)
+{
+    return juce::String (volts, 2) + " V";
+}
+
+int windowLength (float timePerDivMs, double sampleRate, size_t held)
+{
+    const int window = (int) (timePerDivMs * 0.001 * sampleRate * 10.0);
+    return (int) std::min ((size_t) std::max (window, 0), held);
+}
+
+int findTriggerIndex (const std::vector<float>& a, int window, float level)
+{
+    const int latest = (int) a.size () - window;
+    if (latest <= 1)
+        return 0;
+    for (int b = latest; b >= 1; --b)
+        if (a[(size_t) b - 1] < level && level <= a[(size_t) b])
+            return b;
+    return latest;
+}
+
+void cutWindows (const std::vector<float>& a, const std::vector<float>& c, int start, int window,
+                 std::vector<float>& ch1, std::vector<float>& ch2)
+{
+    ch1.clear ();
+    ch2.clear ();
+    const int n = std::min (window, (int) a.size () - start);
+    if (n <= 0 || start < 0)
+        return;
+    ch1.assign (a.begin () + start, a.begin () + start + n);
+    if (start < (int) c.size ())
+    {
+        const int n2 = std::min (n, (int) c.size () - start);
+        ch2.assign (c.begin () + start, c.begin () + start + n2);
+    }
+}
+
+std::vector<float> mathFrame (const std::vector<float>& ch1, const std::vector<float>& ch2, int op)
+{
+    std::vector<float> m;
+    if (ch1.empty () || ch1.size () != ch2.size ())
+        return m;
+    m.resize (ch1.size ());
+    for (size_t i = 0; i < m.size (); ++i)
+        m[i] = op == difference ? ch1[i] - ch2[i] : op == sum ? ch1[i] + ch2[i] : ch1[i] * ch2[i];
+    return m;
+}
+
+Readout measure (const std::vector<float>& ch1)
+{
+    Readout r;
+    if (ch1.empty ())
+        return r;
+    const auto [lo, hi] = std::minmax_element (ch1.begin (), ch1.end ());
+    r.vpp = *hi - *lo;
+    float sumSquares = 0.0f;
+    for (float v : ch1)
+        sumSquares += v * v;
+    r.rms = std::sqrt (sumSquares / (float) ch1.size ());
+    return r;
+}
+
+juce::String readoutText (const Readout& r, float timePerDivMs)
+{
+    return "CH1: Vpp=" + juce::String (r.vpp, 3) + "  RMS=" + juce::String (r.rms, 3) + "  " +
+           juce::String (timePerDivMs, 1) + "ms/div";
+}
+} // namespace scope
