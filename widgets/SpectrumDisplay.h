@@ -63,6 +63,8 @@ public:
     const Curve& getCurve (int index) const { return curves[(size_t) juce::jlimit (0, numCurves - 1, index)]; }
     const std::vector<float>& getPeakTrace () const { return peakTrace; }
     bool isTargetShown () const { return targetShown; }
+    const std::vector<float>& getTargetFreqs () const { return targetFreqs; }
+    const std::vector<float>& getTargetDb () const { return targetDb; }
 
     void paint (juce::Graphics&) override;
     void resized () override;

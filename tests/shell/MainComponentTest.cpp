@@ -279,14 +279,14 @@ TEST_F (MainComponentTest, XoverWithoutChannelsAsksAndKeepsThePage)
 
 TEST_F (MainComponentTest, UnknownIdChangesNothing)
 {
-    mc->showPanel ("rta");
-    for (auto* id : {"", "RTA", "auto", "nope"})
+    mc->showPanel ("session");
+    for (auto* id : {"", "SESSION", "auto", "nope"})
     {
         mc->showPanel (id);
-        EXPECT_EQ (mc->currentPanelId, "rta");
-        EXPECT_TRUE (mc->panelForId ("rta")->isVisible ());
-        EXPECT_EQ (mc->titleLabel.getText (), "RTA Spectrum");
-        EXPECT_EQ (stopCalls (mc->panelForId ("rta")), 0);
+        EXPECT_EQ (mc->currentPanelId, "session");
+        EXPECT_TRUE (mc->panelForId ("session")->isVisible ());
+        EXPECT_EQ (mc->titleLabel.getText (), "Save & Report");
+        EXPECT_EQ (stopCalls (mc->panelForId ("session")), 0);
         EXPECT_EQ (mc->panelForId (id), nullptr);
     }
 }

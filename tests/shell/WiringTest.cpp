@@ -290,7 +290,7 @@ TEST_F (WiringTest, TargetCurveCrossoverBandAndResponse)
     mc->targetPanel->onCurveApplied (f, db);
     EXPECT_EQ (mc->eqRecommendPanel->targetFreqs, f);
     EXPECT_EQ (mc->eqRecommendPanel->targetDb, db);
-    EXPECT_EQ (mc->rtaPanel->targetDb, db);
+    EXPECT_EQ (mc->rtaPanel->chart->getTargetDb (), db);
     EXPECT_EQ (mc->liveEQPanel->targetFreqs, f);
     EXPECT_EQ (mc->splPanel->customTargetFreqs, f);
     EXPECT_EQ (mc->splPanel->customTargetDb, db);
