@@ -1,0 +1,245 @@
+#include "live/ScopeDisplay.h"
+
+#include "support/Gui.h"
+#include "support/WidgetImages.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::Colour plotBg (0xff121214);
+const juce::Colour ch1 (ScopeDisplay::ch1Colour);
+const juce::Colour ch2 (ScopeDisplay::ch2Colour);
+
+// 800 x 436: a 720 x 400 plot at (40, 8), centre row 208, 100 px per full-scale unit at 0.5 V/div.
+struct Screen
+{
+    Screen (int w = 800, int h = 436) { display.setSize (w, h); }
+    juce::Image image () { return widgetimg::render (display); }
+    ScopeDisplay display;
+};
+
+std::vector<float> constant (size_t n, float v)
+{
+    return std::vector<float> (n, v);
+}
+
+int pathPoints (const juce::Path& p)
+{
+    int n = 0;
+    juce::Path::Iterator it (p);
+    while (it.next ())
+        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
+            ++n;
+    return n;
+}
+
+juce::Colour faded (juce::Colour c, int alpha)
+{
+    return testgui::over (plotBg, c.withAlpha ((juce::uint8) alpha));
+}
+} // namespace
+
+TEST (ScopeDisplay, GeometryOfTheDefaultScreen)
+{
+    Screen s;
+    auto& d = s.display;
+    EXPECT_EQ (d.plotArea (), juce::Rectangle<int> (40, 8, 720, 400));
+    EXPECT_FLOAT_EQ (d.levelToY (0.0f, 0.5f, 0.0f), 208.0f);
+    EXPECT_FLOAT_EQ (d.levelToY (2.0f, 0.5f, 0.0f), 8.0f);
+    EXPECT_FLOAT_EQ (d.levelToY (-2.0f, 0.5f, 0.0f), 408.0f);
+    EXPECT_FLOAT_EQ (d.levelToY (0.0f, 0.5f, 1.0f), 108.0f); // the offset moves in value units
+    EXPECT_FLOAT_EQ (d.levelToY (0.1f, 0.05f, 0.0f), 108.0f);
+    // The zoom buttons sit inside the plot's corners.
+    EXPECT_EQ (d.zoom.xPlus.getBounds (), juce::Rectangle<int> (716, 390, 20, 16));
+    EXPECT_EQ (d.zoom.yMinus.getBounds (), juce::Rectangle<int> (64, 10, 20, 16));
+
+    Screen tiny (50, 20);
+    EXPECT_EQ (tiny.display.plotArea (), juce::Rectangle<int> (40, 8, 0, 0));
+}
+
+TEST (ScopeDisplay, TracePathsAreThinnedAboveTwoThousandFourHundredSamples)
+{
+    Screen s;
+    const auto plot = s.display.plotArea ();
+    for (auto [n, points] :
+         {std::pair{1, 1}, {2399, 2399}, {2400, 1200}, {4800, 1200}, {96000, 1200}, {3599, 3599 / 2 + 1}})
+        EXPECT_EQ (pathPoints (s.display.makeTracePath (constant ((size_t) n, 0.0f), plot, 0.5f, 0.0f)), points) << n;
+    EXPECT_TRUE (s.display.makeTracePath ({}, plot, 0.5f, 0.0f).isEmpty ());
+
+    // Beyond four divisions a sample is drawn at most 2 px outside the plot.
+    const auto bounds = s.display.makeTracePath ({3.0f, -3.0f, 0.0f}, plot, 0.5f, 0.0f).getBounds ();
+    EXPECT_FLOAT_EQ (bounds.getY (), 6.0f);
+    EXPECT_FLOAT_EQ (bounds.getBottom (), 410.0f);
+    EXPECT_FLOAT_EQ (bounds.getX (), 40.0f);
+    EXPECT_FLOAT_EQ (bounds.getRight (), 40.0f + 2.0f / 3.0f * 720.0f);
+}
+
+TEST (ScopeDisplay, HistoryKeepsFourFramesAndFormsMathOnlyFromMatchingPairs)
+{
+    Screen s;
+    auto& d = s.display;
+    for (int i = 0; i < 6; ++i)
+        d.pushFrames (constant (10, (float) i), constant (10, 1.0f));
+    ASSERT_EQ (d.ch1History.size (), 4u);
+    EXPECT_EQ (d.ch1History.front ()[0], 2.0f); // oldest first
+    EXPECT_EQ (d.ch1History.back ()[0], 5.0f);
+    EXPECT_TRUE (d.mathHistory.empty ()); // no math frames while the math trace is hidden
+
+    d.mathVisible = true;
+    d.mathOp = 0;
+    d.pushFrames (constant (10, 0.75f), constant (10, 0.25f));
+    ASSERT_EQ (d.mathHistory.size (), 1u);
+    EXPECT_EQ (d.mathHistory.back (), constant (10, 0.5f));
+    d.mathOp = 2;
+    d.pushFrames (constant (10, 0.75f), constant (10, 0.5f));
+    EXPECT_EQ (d.mathHistory.back (), constant (10, 0.375f));
+
+    d.pushFrames (constant (10, 0.75f), {}); // CH2 empty: no math frame, the held ones stay
+    d.pushFrames (constant (10, 0.75f), constant (9, 0.5f));
+    EXPECT_EQ (d.mathHistory.size (), 2u);
+    EXPECT_EQ (d.ch2History.back ().size (), 9u);
+
+    d.pushFrames ({}, {}); // nothing to add
+    EXPECT_EQ (d.ch1History.size (), 4u);
+    d.clearHistory ();
+    EXPECT_TRUE (d.ch1History.empty () && d.ch2History.empty () && d.mathHistory.empty ());
+}
+
+// Levels chosen so a line's centre lies on a pixel row's middle (y = 113.5), between grid lines:
+// a 1 px line then covers that row alone.
+TEST (ScopeDisplay, PersistenceFadesOlderFramesAndSnapshotsFollowCh1Scale)
+{
+    Screen s;
+    auto& d = s.display;
+    d.ch2Visible = false;
+    const float rowA = 0.945f;  // y 113.5
+    const float rowB = 0.445f;  // y 163.5
+    const float rowC = -0.555f; // y 263.5
+    d.pushFrames (constant (100, rowA), {});
+    d.pushFrames (constant (100, rowB), {});
+
+    // Persistence off: the older frame fully opaque, 1 px.
+    auto img = s.image ();
+    VYR_EXPECT_COLOUR (img.getPixelAt (300, 113), ch1, 6);
+    VYR_EXPECT_COLOUR (img.getPixelAt (300, 163), ch1, 6);
+    VYR_EXPECT_COLOUR (img.getPixelAt (300, 164), faded (ch1, 128), 12); // newest 2 px wide: half rows beside it
+
+    // Persistence on with two frames: the older at alpha 64 (a = 0.25), the newest opaque.
+    d.persistence = true;
+    img = s.image ();
+    VYR_EXPECT_COLOUR (img.getPixelAt (300, 113), faded (ch1, 64), 6);
+    VYR_EXPECT_COLOUR (img.getPixelAt (300, 163), ch1, 6);
+
+    // Four frames: 32, 64, 96, then 255.
+    d.pushFrames (constant (100, rowC), {});
+    d.pushFrames (constant (100, -0.055f), {}); // y 213.5
+    img = s.image ();
+    VYR_EXPECT_COLOUR (img.getPixelAt (300, 113), faded (ch1, 32), 6);
+    VYR_EXPECT_COLOUR (img.getPixelAt (300, 163), faded (ch1, 64), 6);
+    VYR_EXPECT_COLOUR (img.getPixelAt (300, 263), faded (ch1, 96), 6);
+    VYR_EXPECT_COLOUR (img.getPixelAt (300, 213), ch1, 6);
+
+    // A snapshot is drawn on CH1's scale in its colour at alpha 0xbf; its CH2 is not drawn.
+    d.clearHistory ();
+    const juce::Colour amber (0xfff59e0b);
+    d.setSnapshots ({{constant (100, rowB), constant (100, rowA), amber.getARGB ()}});
+    img = s.image ();
+    VYR_EXPECT_COLOUR (img.getPixelAt (300, 163), faded (amber, 0xbf), 8);
+    VYR_EXPECT_COLOUR (img.getPixelAt (300, 113), plotBg, 4);
+
+    // Halving CH1's scale doubles the snapshot's height above the centre: 0.445 at 0.25 V/div is y 119.
+    d.ch1VoltsPerDiv = 0.25f;
+    img = s.image ();
+    EXPECT_NEAR (widgetimg::findInColumn (img, 300, 8, 400, faded (amber, 0xbf), 60), 119, 1);
+}
+
+TEST (ScopeDisplay, MarkersCursorsAndTheirDrag)
+{
+    Screen s;
+    auto& d = s.display;
+    d.triggerLevel = 0.45f; // y 163
+    d.ch2Offset = 1.0f;     // CH2's zero at y 108
+    d.cursorsVisible = true;
+    auto img = s.image ();
+
+    // Trigger line across the plot and the arrow on its left edge.
+    VYR_EXPECT_COLOUR (img.getPixelAt (300, 163), testgui::over (plotBg, juce::Colour (0xaaf59e0b)), 6);
+    VYR_EXPECT_COLOUR (img.getPixelAt (42, 163), juce::Colour (0xffff9f0a), 6);
+    // Zero markers on the right edge.
+    VYR_EXPECT_COLOUR (img.getPixelAt (758, 206), ch1, 6);
+    VYR_EXPECT_COLOUR (img.getPixelAt (758, 106), ch2, 6);
+    // Time cursors at a quarter and three quarters of the width; a level cursor on CH1's zero.
+    const auto cursor = testgui::over (plotBg, juce::Colour (0x80ffffff));
+    VYR_EXPECT_COLOUR (img.getPixelAt (220, 50), cursor, 6);
+    VYR_EXPECT_COLOUR (img.getPixelAt (580, 50), cursor, 6);
+    VYR_EXPECT_COLOUR (img.getPixelAt (221, 50), plotBg, 4);
+    EXPECT_GT (img.getPixelAt (300, 208).getBrightness (), juce::Colour (0xff6b6b6c).getBrightness ());
+
+    // A press halfway between the cursors picks the second; dragging moves it.
+    widgetimg::press (d, {400.0f, 200.0f});
+    EXPECT_EQ (d.dragCursor, 1);
+    widgetimg::drag (d, {560.0f, 200.0f}, {130.0f, 200.0f});
+    EXPECT_EQ (d.dragCursor, 1);
+    EXPECT_FLOAT_EQ (d.timeCursor2, 0.125f);
+    widgetimg::drag (d, {230.0f, 200.0f}, {-50.0f, 200.0f}); // nearer the first; limited to the plot
+    EXPECT_EQ (d.dragCursor, 0);
+    EXPECT_FLOAT_EQ (d.timeCursor1, 0.0f);
+    img = s.image ();
+    VYR_EXPECT_COLOUR (img.getPixelAt (130, 50), cursor, 6);
+
+    // Without cursors the mouse does nothing.
+    d.cursorsVisible = false;
+    widgetimg::drag (d, {130.0f, 200.0f}, {700.0f, 200.0f});
+    EXPECT_FLOAT_EQ (d.timeCursor2, 0.125f);
+    img = s.image ();
+    VYR_EXPECT_COLOUR (img.getPixelAt (130, 50), plotBg, 4);
+}
+
+TEST (ScopeDisplay, VoltageLabelsInsideThePlotOnly)
+{
+    // Ink in the label box of a value on CH1's scale (left margin only, clear of the trigger arrow).
+    const auto labelInk = [] (Screen& s, float v)
+    {
+        const int y = (int) s.display.levelToY (v, s.display.ch1VoltsPerDiv, s.display.ch1Offset);
+        return testgui::countInk (s.image (), juce::Rectangle<int> (0, y - 7, 36, 14), juce::Colours::black);
+    };
+
+    Screen even;
+    for (int i = -4; i <= 4; ++i)
+        EXPECT_GT (labelInk (even, 0.5f * (float) i), 0) << i;
+
+    Screen odd (800, 437); // H 401: the line of 2.00 lies half a pixel above the plot
+    EXPECT_EQ (labelInk (odd, 2.0f), 0);
+    EXPECT_GT (labelInk (odd, 1.5f), 0);
+    EXPECT_GT (labelInk (odd, -2.0f), 0);
+
+    even.display.ch1Offset = 0.05f; // 2.00 moves 5 px above the plot: skipped, though its box would show
+    EXPECT_EQ (testgui::countInk (even.image (), {0, 0, 36, 9}, juce::Colours::black), 0);
+    EXPECT_GT (labelInk (even, 1.5f), 0);
+    EXPECT_GT (labelInk (even, -2.0f), 0);
+}
+
+TEST (ScopeDisplay, ZoomButtonsAndWheelReachThePage)
+{
+    Screen s;
+    auto& d = s.display;
+    std::vector<float> time, volt, levels;
+    d.onTimeZoom = [&] (float f) { time.push_back (f); };
+    d.onVoltZoom = [&] (float f) { volt.push_back (f); };
+    d.onTriggerLevelChanged = [&] (float l) { levels.push_back (l); };
+    d.zoom.xPlus.triggerClick ();
+    d.zoom.xMinus.triggerClick ();
+    d.zoom.yPlus.triggerClick ();
+    d.zoom.yMinus.triggerClick ();
+    testgui::pump (30);
+    EXPECT_EQ (time, (std::vector<float>{0.8f, 1.25f}));
+    EXPECT_EQ (volt, (std::vector<float>{0.8f, 1.25f}));
+
+    widgetimg::wheel (d, {400.0f, 200.0f}, 4.0f);
+    ASSERT_EQ (levels.size (), 1u);
+    EXPECT_FLOAT_EQ (levels[0], 0.2f);
+    EXPECT_FLOAT_EQ (d.triggerLevel, 0.2f);
+    widgetimg::wheel (d, {400.0f, 200.0f}, 40.0f);
+    EXPECT_FLOAT_EQ (d.triggerLevel, 1.0f);
+}
