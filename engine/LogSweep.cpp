@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -24,6 +25,17 @@ bool allFinite (const std::vector<float>& v)
     return true;
 }
 } // namespace
+
+int logSweepFadeOutSamples (double sampleRate, double durationSeconds, double f1, double f2, int n)
+{
+    if (!(sampleRate > 0.0) || !(durationSeconds > 0.0) || !(f1 > 0.0) || !(f2 > f1) || n <= 0)
+        return 0;
+    const double L = durationSeconds / std::log (f2 / f1);
+    const double samples = L * std::log (2.0) / 20.0 * sampleRate;
+    if (!std::isfinite (samples))
+        return 0;
+    return (int) std::min ((double) n, std::round (samples));
+}
 
 LogSweep makeLogSweep (double sampleRate, int durationMs, double f1, double f2)
 {
@@ -57,6 +69,15 @@ LogSweep makeLogSweep (double sampleRate, int durationMs, double f1, double f2)
         const double tr = (n - 1 - i) / sampleRate;
         const double env = std::exp (tr / L);
         s.inverse[(size_t) i] = finiteOrZero (std::sin (twoPi * f1 * L * (env - 1.0)) * env / n);
+    }
+
+    // Half-cosine fade reaching zero at the last sample; the inverse filter is the faded sweep reversed.
+    const int fade = logSweepFadeOutSamples (sampleRate, T, f1, f2, n);
+    for (int j = 0; j < fade; ++j)
+    {
+        const auto w = (float) (0.5 * (1.0 + std::cos (juce::MathConstants<double>::pi * (j + 1) / fade)));
+        s.sweep[(size_t) (n - fade + j)] *= w;
+        s.inverse[(size_t) (fade - 1 - j)] *= w;
     }
     return s;
 }

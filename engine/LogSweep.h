@@ -23,9 +23,15 @@ struct SweepImpulse
     double sampleRate = 48000.0;
 };
 
-// Sweep from f1 to f2 (f2 > f1 > 0) lasting durationMs, at least 16 samples long.
+// Sweep from f1 to f2 (f2 > f1 > 0) lasting durationMs, at least 16 samples long. Its last
+// 1/20 octave fades out with a half cosine and the inverse filter's first samples carry the same
+// taper: a sweep that stops at full amplitude leaves a copy of the inverse filter after the peak.
+// The start stays unfaded, which would cost level at the bottom of the band.
 // Unusable arguments give a sweep with empty vectors.
 LogSweep makeLogSweep (double sampleRate, int durationMs, double f1, double f2);
+
+// Length of that fade-out in samples: L ln2 / 20 seconds (L = T / ln(f2 / f1)), rounded, at most n.
+int logSweepFadeOutSamples (double sampleRate, double durationSeconds, double f1, double f2, int n);
 
 // Impulse response of a recording that starts when playback of `sweep` starts.
 // The recording must be at least as long as the sweep.

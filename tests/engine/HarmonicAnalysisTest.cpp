@@ -107,35 +107,42 @@ TEST (HarmonicAnalysisTest, KnownHarmonicsComeBackAtTheirLevels)
     }
 }
 
-// The sweep has no fades, so even a perfect loopback shows a distortion floor:
-// high at the bottom end, where the sweep starts abruptly, and in a few narrow
-// spots where its ends alias into the harmonic windows. This pins that floor.
+// A perfect loopback (the recording is the sweep itself) still shows a distortion floor at the
+// bottom end, where the sweep starts abruptly. The faded end leaves no spots elsewhere: an
+// unfaded stop put 0.66 / 1.03 / 0.68 % THD near 785-2237 Hz and up to 1.43 % Rub & Buzz
+// between 184 and 587 Hz (1 / 2 / 4 s).
 TEST (HarmonicAnalysisTest, CleanLoopbackDistortionFloor)
 {
-    const auto s = makeLogSweep (48000, 1000, 20, 20000);
-    const auto r = measure (s, [] (double phi) { return std::sin (phi); });
-    ASSERT_TRUE (r.valid);
-
-    for (double hz : readFreqs)
-        EXPECT_LT (r.thdPct[nearest (r, hz)], 0.02f) << hz;
-
-    EXPECT_NEAR (r.thdPct.front (), 5.8f, 0.3f); // at 24 Hz
-    // The floor falls below 0.15 % by 40 Hz; above that only the aliasing spots
-    // remain (0.66 % THD near 785 Hz, 0.87 % Rub & Buzz near 195 Hz).
-    float worstAbove40 = 0.0f, worstRub = 0.0f;
-    for (size_t i = 0; i < r.freqs.size (); ++i)
+    struct Case
     {
-        if (r.freqs[i] > 40.0f)
-            worstAbove40 = std::max (worstAbove40, r.thdPct[i]);
-        worstRub = std::max (worstRub, r.rubBuzzPct[i]);
+        int ms;
+        float thdAt24, maxThdAbove40;
+    };
+    for (const auto& c : {Case{1000, 5.8f, 0.15f}, Case{2000, 3.0f, 0.08f}, Case{4000, 1.5f, 0.04f}})
+    {
+        SCOPED_TRACE (c.ms);
+        const auto s = makeLogSweep (48000, c.ms, 20, 20000);
+        auto rec = s.sweep;
+        rec.resize (rec.size () + 12000, 0.0f);
+        const auto r = analyzeHarmonics (deconvolveSweep (rec, s), s);
+        ASSERT_TRUE (r.valid);
+
+        for (double hz : readFreqs)
+            EXPECT_LT (r.thdPct[nearest (r, hz)], 0.02f) << hz;
+        EXPECT_NEAR (r.thdPct.front (), c.thdAt24, 0.1f); // at 24 Hz
+        float worstAbove40 = 0.0f, worstRubAbove40 = 0.0f;
+        for (size_t i = 0; i < r.freqs.size (); ++i)
+            if (r.freqs[i] > 40.0f)
+            {
+                worstAbove40 = std::max (worstAbove40, r.thdPct[i]);
+                worstRubAbove40 = std::max (worstRubAbove40, r.rubBuzzPct[i]);
+            }
+        EXPECT_LT (worstAbove40, c.maxThdAbove40);
+        EXPECT_LT (worstRubAbove40, 0.01f);
+        EXPECT_FLOAT_EQ (r.worstThdHz, 24.0f);
+        EXPECT_NEAR (r.worstThdPct, r.thdPct.front (), 1e-6f);
+        EXPECT_LT (r.noiseFloorPct, 0.03f);
     }
-    EXPECT_GT (worstAbove40, 0.5f);
-    EXPECT_LT (worstAbove40, 0.75f);
-    EXPECT_GT (worstRub, 0.7f);
-    EXPECT_LT (worstRub, 0.95f);
-    EXPECT_FLOAT_EQ (r.worstThdHz, 24.0f);
-    EXPECT_NEAR (r.worstThdPct, r.thdPct.front (), 1e-6f);
-    EXPECT_LT (r.noiseFloorPct, 1.0f);
 }
 
 TEST (HarmonicAnalysisTest, PercentagesAboveHundredNeverBecomeTheWorst)

@@ -35,16 +35,66 @@ TEST (LogSweepTest, OneSecondSweepHasItsLengthAndTimeConstant)
         peak = std::max (peak, std::abs (v));
     EXPECT_NEAR (peak, 1.0f, 1e-3f);
 
+    // The last 1/20 octave (L ln2 / 20 = 241 samples) fades out with a half cosine to zero.
     const double L = 1.0 / std::log (1000.0);
-    const double phaseEnd = 2.0 * testsig::pi * 20.0 * L * (std::exp (47999.0 / 48000.0 / L) - 1.0);
-    EXPECT_NEAR (s.sweep[47999], (float) std::sin (phaseEnd), 1e-4f);
+    const int fade = (int) std::lround (L * std::log (2.0) / 20.0 * 48000.0);
+    ASSERT_EQ (fade, 241);
+    EXPECT_EQ (logSweepFadeOutSamples (48000, 1.0, 20, 20000, 48000), fade);
+    auto unfaded = [L] (int i) { return std::sin (2.0 * testsig::pi * 20.0 * L * (std::exp (i / 48000.0 / L) - 1.0)); };
+    for (int i : {0, 1000, 47999 - fade})
+        EXPECT_NEAR (s.sweep[(size_t) i], (float) unfaded (i), 1e-4f) << i;
+    for (int j : {0, fade / 2, fade - 2})
+    {
+        const double w = 0.5 * (1.0 + std::cos (testsig::pi * (j + 1) / fade));
+        EXPECT_NEAR (s.sweep[(size_t) (48000 - fade + j)], (float) (unfaded (48000 - fade + j) * w), 1e-4f) << j;
+    }
+    EXPECT_EQ (s.sweep[47999], 0.0f);
 
-    // Inverse filter: the reversed sweep, weighted +6 dB/oct, divided by N.
+    // Inverse filter: the reversed sweep (fade included), weighted +6 dB/oct, divided by N.
     EXPECT_EQ (s.inverse[47999], 0.0f);
-    const double w0 = std::exp (47999.0 / (48000.0 * L)) / 48000.0;
-    EXPECT_NEAR (s.inverse[0], (float) (s.sweep[47999] * w0), 1e-6f);
-    const double wMid = std::exp (23999.0 / (48000.0 * L)) / 48000.0;
-    EXPECT_NEAR (s.inverse[24000], (float) (s.sweep[23999] * wMid), 1e-6f);
+    EXPECT_EQ (s.inverse[0], 0.0f);
+    for (int k : {1, fade / 2, fade, 24000})
+    {
+        const double w = std::exp ((47999.0 - k) / (48000.0 * L)) / 48000.0;
+        EXPECT_NEAR (s.inverse[(size_t) k], (float) (s.sweep[(size_t) (47999 - k)] * w), 1e-6f) << k;
+    }
+}
+
+TEST (LogSweepTest, FadeLengthFollowsTheSweepRate)
+{
+    // L ln2 / 20 seconds: 2.5 ms at 0.5 s, 20 ms at 4 s (48 kHz); none for a sweep without length.
+    EXPECT_EQ (logSweepFadeOutSamples (48000, 0.5, 20, 20000, 24000), 120);
+    EXPECT_EQ (logSweepFadeOutSamples (48000, 4.0, 20, 20000, 192000), 963);
+    EXPECT_EQ (logSweepFadeOutSamples (48000, 0.0, 20, 20000, 16), 0);
+    EXPECT_EQ (logSweepFadeOutSamples (48000, 1.0, 20, 20000, 100), 100);
+}
+
+// The sweep played into a perfect path and then silence: after the peak, the response above
+// 1 kHz must be silence too. An unfaded stop leaves a copy of the inverse filter there
+// (about -71 to -75 dB in every window).
+TEST (LogSweepTest, FadedEndLeavesNoTailAfterThePeak)
+{
+    for (int ms : {500, 1000, 2000, 4000})
+    {
+        SCOPED_TRACE (ms);
+        const auto s = makeLogSweep (48000, ms, 20, 20000);
+        const auto imp = deconvolveSweep (sweepThenSilence (s, 14400), s);
+        ASSERT_TRUE (imp.valid);
+        const int p = imp.peakIndex;
+        ASSERT_EQ (p, (int) s.sweep.size () - 1);
+        const double peak = std::abs (imp.ir[(size_t) p]);
+        const auto hp = testsig::rbjHighPass (48000, 1000, std::sqrt (0.5));
+        const auto filtered = testsig::applyBiquad (testsig::applyBiquad (imp.ir, hp), hp);
+        double worstDb = -400.0;
+        for (int start = p + 960; start + 480 <= p + 12000; start += 480)
+        {
+            double sum = 0;
+            for (int i = start; i < start + 480; ++i)
+                sum += (double) filtered[(size_t) i] * filtered[(size_t) i];
+            worstDb = std::max (worstDb, 10.0 * std::log10 (sum / 480.0 + 1e-300) - 20.0 * std::log10 (peak));
+        }
+        EXPECT_LT (worstDb, -110.0);
+    }
 }
 
 TEST (LogSweepTest, ShortDurationsKeepTheMinimumLengthAndNoNaN)
@@ -76,10 +126,9 @@ TEST (LogSweepTest, SweepFollowedBySilencePeaksAtLastSweepSample)
     EXPECT_EQ (imp.peakIndex, 47999);
     EXPECT_NEAR (imp.refinedPeak, 47999.0f, 0.01f);
     EXPECT_DOUBLE_EQ (imp.sampleRate, 48000.0);
-    // The inverse filter is scaled by 1/N only, so the impulse height is the mean
-    // of sin^2 times the envelope: (L / T) (f2 / f1 - 1) / 2.
-    const double expected = (1.0 / std::log (1000.0)) * 999.0 / 2.0;
-    EXPECT_NEAR (imp.ir[47999], expected, expected * 0.01);
+    // The inverse filter is scaled by 1/N only, so the impulse height is the mean of sin^2 times
+    // the envelope, (L / T) (f2 / f1 - 1) / 2 = 72.30, less what the fade-out takes: 70.75.
+    EXPECT_NEAR (imp.ir[47999], 70.75, 0.05);
 }
 
 TEST (LogSweepTest, DelaysAreFoundToAFractionOfASample)
