@@ -56,13 +56,12 @@ int findDelayGccPhat (const float* x, const float* y, int length, double sampleR
     if (polarity != nullptr)
         *polarity = 1;
 
-    const int size = std::min (length, 4096);
-    if (size < 512)
+    if (length < 512)
         return 0;
 
-    // Power of two not above size (size is one for every frame length in use).
+    // The whole frame: a round trip of several large device blocks is still inside it.
     int order = 0;
-    while ((2 << order) <= size)
+    while ((2 << order) <= length)
         ++order;
     const int L = 1 << order;
 
@@ -110,7 +109,7 @@ int findDelayGccPhat (const float* x, const float* y, int length, double sampleR
 }
 
 bool computeTransferFunction (const float* x, const float* y, const TransferFunctionSettings& settings,
-                              TransferFunctionState& state, TransferFunctionResult& out)
+                              TransferFunctionState& state, TransferFunctionResult& out, int referenceHistory)
 {
     const int order = settings.clampedFftOrder ();
     const int N = 1 << order;
@@ -147,12 +146,12 @@ bool computeTransferFunction (const float* x, const float* y, const TransferFunc
         state.windowKind = kind;
     }
 
-    // 2. Windowed frames, the reference moved back by the lag.
+    // 2. Windowed frames, the reference read lag samples earlier (zero before its history).
     auto& X = state.bufferX;
     auto& Y = state.bufferY;
     std::fill (X.begin (), X.end (), 0.0f);
     std::fill (Y.begin (), Y.end (), 0.0f);
-    for (int j = lag; j < N; ++j)
+    for (int j = std::max (0, lag - std::max (referenceHistory, 0)); j < N; ++j)
         X[(size_t) j] = state.windowTable[(size_t) j] * x[j - lag];
     for (int j = 0; j < N; ++j)
         Y[(size_t) j] = state.windowTable[(size_t) j] * y[j];
@@ -368,6 +367,7 @@ TransferFunctionSettings TransferFunctionAnalyzer::getSettings () const
 void TransferFunctionAnalyzer::workerLoop ()
 {
     uint64_t handledGeneration = 0;
+    int64_t runStart = 0; // writeCount at the reset the worker carried out last
     std::vector<float> x, y;
     TransferFunctionResult fresh;
 
@@ -393,6 +393,7 @@ void TransferFunctionAnalyzer::workerLoop ()
         {
             handledGeneration = generation;
             analysedCount = position;
+            runStart = position;
             state.reset ();
         }
 
@@ -412,17 +413,18 @@ void TransferFunctionAnalyzer::workerLoop ()
         if (written - analysedCount < (int64_t) N + N / 4)
             continue;
 
-        x.resize ((size_t) N);
+        // The reference frame comes with up to N/2 samples of the run before it, so the analysis
+        // can align it by reading it the measurement's lag earlier.
+        const int history = (int) std::min<int64_t> (N / 2, written - N - runStart);
+        x.resize ((size_t) (N / 2 + N));
         y.resize ((size_t) N);
+        for (int i = -history; i < N; ++i)
+            x[(size_t) (N / 2 + i)] = referenceRing[(size_t) ((written - N + i) & (ringSize - 1))];
         for (int i = 0; i < N; ++i)
-        {
-            const auto index = (size_t) ((written - N + i) & (ringSize - 1));
-            x[(size_t) i] = referenceRing[index];
-            y[(size_t) i] = measurementRing[index];
-        }
+            y[(size_t) i] = measurementRing[(size_t) ((written - N + i) & (ringSize - 1))];
         analysedCount = written - N + N / 4;
 
-        if (!computeTransferFunction (x.data (), y.data (), current, state, fresh))
+        if (!computeTransferFunction (x.data () + N / 2, y.data (), current, state, fresh, history))
             continue;
 
         std::lock_guard<std::mutex> lock (resultMutex);

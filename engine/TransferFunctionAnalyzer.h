@@ -67,13 +67,17 @@ struct TransferFunctionState
 };
 
 // Analyses one frame pair of N = 2^settings.clampedFftOrder() samples each (x reference,
-// y measurement). Returns true and fills `out` once `minFrames` frames are averaged.
+// y measurement, taken at the same time). Returns true and fills `out` once `minFrames`
+// frames are averaged. x[-referenceHistory .. -1] are the reference samples before the frame:
+// the reference is aligned by reading it the found lag earlier, so a long round trip still
+// compares whole frames; only a lag beyond that history leaves the frame's start unaligned.
 bool computeTransferFunction (const float* x, const float* y, const TransferFunctionSettings& settings,
-                              TransferFunctionState& state, TransferFunctionResult& out);
+                              TransferFunctionState& state, TransferFunctionResult& out, int referenceHistory = 0);
 
 // Lag (0 or more samples) by which y follows x, from a phase-transform cross-correlation
-// of the first min(length, 4096) samples. The peak is searched by magnitude so an
-// inverted path is found too; its sign goes to `polarity` (+1 or -1) when given.
+// of the whole frame (the largest power of two within length), searched up to
+// min(0.3 s, half the frame). The peak is searched by magnitude so an inverted path is
+// found too; its sign goes to `polarity` (+1 or -1) when given.
 int findDelayGccPhat (const float* x, const float* y, int length, double sampleRate, int* polarity = nullptr);
 
 class TransferFunctionAnalyzer

@@ -108,8 +108,7 @@ struct SimScene
     SimLatency latency;
 
     // Speakers: "Front Left", "Front Right", "Rear Left", "Rear Right", "Subwoofer";
-    // outputs 1 and 2 drive the two front doors. Every path delay plus the round
-    // trip stays under 2047 samples at 48 kHz at every buffer size.
+    // outputs 1 and 2 drive the two front doors.
     static SimScene defaultCar ();
     // Nothing but delays and gains: no band, reflections, tail or noise.
     static SimScene plainCar ();

@@ -540,6 +540,34 @@ TEST_F (EngineOnSimulatedCar, LiveDelayIsThePathPlusTheRoundTrip)
     EXPECT_NEAR (r.impulse[(size_t) r.peakIndex], 1.0f, 1e-6f);
 }
 
+// A real interface at 1024-sample blocks: a round trip of four blocks and 64 samples, beyond a
+// search of the frame's first 4096 samples. The live response must still be the plain path.
+TEST_F (EngineOnSimulatedCar, LongRoundTripGivesThePlainPathAndFullCoherence)
+{
+    const double fs = 48000.0;
+    setRateAndBlock (fs, 1024);
+    singlePlainPath (2.5, 0.4f); // 120 samples
+    sim.setRoundTrip (4, 64);
+    engine->acquireLiveAnalyzer ();
+    ASSERT_TRUE (engine->startEngineSource (1));
+    TransferFunctionResult r;
+    ASSERT_TRUE (stepUntilLiveResult (r));
+    engine->releaseLiveAnalyzer ();
+
+    EXPECT_NEAR (r.delayMs, (120 + 4 * 1024 + 64) * 1000.0 / fs, 1000.0 / fs);
+    const int N = 16384;
+    const double gainDb = 20.0 * std::log10 (0.4);
+    double worstDb = 0;
+    float lowestCoherence = 1.0f;
+    for (int k = (int) std::ceil (100.0 * N / fs); k <= (int) (10000.0 * N / fs); ++k)
+    {
+        worstDb = std::max (worstDb, std::abs (r.magnitudeDb[(size_t) k] - gainDb));
+        lowestCoherence = std::min (lowestCoherence, r.coherence[(size_t) k]);
+    }
+    EXPECT_LT (worstDb, 0.3);
+    EXPECT_GT (lowestCoherence, 0.95f);
+}
+
 TEST_F (EngineOnSimulatedCar, FilesPlayTheirFirstTwoChannelsMixed)
 {
     const int length = 48000;

@@ -38,7 +38,9 @@ int runFrames (const std::vector<float>& x, const std::vector<float>& y, const T
         const size_t offset = (size_t) f * (size_t) (N / 2);
         if (offset + (size_t) N > x.size ())
             break;
-        if (computeTransferFunction (x.data () + offset, y.data () + offset, settings, state, out))
+        // What the worker hands over: the reference with up to N/2 samples before the frame.
+        const int history = (int) std::min (offset, (size_t) (N / 2));
+        if (computeTransferFunction (x.data () + offset, y.data () + offset, settings, state, out, history))
             ++published;
     }
     return published;
@@ -134,8 +136,8 @@ TEST (TransferFunctionAnalyzer, DelaySearchAndPolarity)
         float gain;
         int polarity;
     };
-    for (const auto& c :
-         {Case{0, 1.0f, 1}, Case{300, 0.5f, 1}, Case{300, -0.5f, -1}, Case{2047, 0.3f, 1}, Case{1000, -1.0f, -1}})
+    for (const auto& c : {Case{0, 1.0f, 1}, Case{300, 0.5f, 1}, Case{300, -0.5f, -1}, Case{2047, 0.3f, 1},
+                          Case{1000, -1.0f, -1}, Case{4 * 1024 + 64, 0.5f, 1}, Case{8000, -0.5f, -1}})
     {
         SCOPED_TRACE (c.delay);
         const auto y = scaled (testsig::delayed (x, c.delay), c.gain);
@@ -143,8 +145,44 @@ TEST (TransferFunctionAnalyzer, DelaySearchAndPolarity)
         EXPECT_EQ (findDelayGccPhat (x.data (), y.data (), (int) x.size (), fs, &polarity), c.delay);
         EXPECT_EQ (polarity, c.polarity);
     }
+    // The search ends at half the frame (and at 0.3 s): beyond it the best lag is elsewhere.
+    const auto far = testsig::delayed (x, 8300);
+    EXPECT_NE (findDelayGccPhat (x.data (), far.data (), (int) x.size (), fs), 8300);
+    EXPECT_LT (findDelayGccPhat (x.data (), far.data (), (int) x.size (), fs), 8192);
     // Frames shorter than 512 samples are not searched.
     EXPECT_EQ (findDelayGccPhat (x.data (), x.data () + 10, 500, fs), 0);
+}
+
+// A round trip of four 1024-sample blocks and 64 samples: the whole frame is searched, and the
+// reference read that much earlier compares the very samples the measurement holds.
+TEST (TransferFunctionAnalyzer, LongRoundTripIsFoundAndFullyAligned)
+{
+    const auto settings = engineSettings ();
+    const int N = 1 << 14;
+    const int frames = 24;
+    const int lag = 4 * 1024 + 64;
+    const auto reference = testsig::pinkNoise (framesLength (N, frames), 21);
+    const auto measurement = scaled (testsig::delayed (reference, lag), 0.5f);
+    TransferFunctionResult r;
+    ASSERT_GT (runFrames (reference, measurement, settings, frames, r), 0);
+    EXPECT_NEAR (r.delayMs, lag * 1000.0 / fs, 0.021);
+    for (int k = binOf (100, N); k <= binOf (10000, N); ++k)
+    {
+        ASSERT_NEAR (r.magnitudeDb[(size_t) k], -6.0206, 0.05) << "bin " << k;
+        ASSERT_GE (r.coherence[(size_t) k], 0.99f) << "bin " << k;
+    }
+
+    // Without the samples before the frame, the unaligned start of each frame shows.
+    TransferFunctionState state;
+    TransferFunctionResult cut;
+    for (int f = 0; f < frames; ++f)
+        computeTransferFunction (reference.data () + f * N / 2, measurement.data () + f * N / 2, settings, state, cut);
+    ASSERT_TRUE (cut.valid);
+    EXPECT_NEAR (cut.delayMs, lag * 1000.0 / fs, 0.021);
+    float lowest = 1.0f;
+    for (int k = binOf (100, N); k <= binOf (10000, N); ++k)
+        lowest = std::min (lowest, cut.coherence[(size_t) k]);
+    EXPECT_LT (lowest, 0.95f);
 }
 
 TEST (TransferFunctionAnalyzer, PeakingFilterInPathMatchesClosedForm)

@@ -466,16 +466,14 @@ TEST_F (SimulatedDevice, FastAndRealTimeClocksDeliverBlocksOnTheirOwn)
     EXPECT_GT (probe.in[0].size (), 100u * 512u);
 }
 
-TEST_F (SimulatedDevice, DefaultCarKeepsEveryPathUnder2047Samples)
+TEST_F (SimulatedDevice, DefaultCarSpeakersSitTwoToEightMillisecondsAway)
 {
     const auto scene = SimScene::defaultCar ();
     ASSERT_GE (scene.speakers.size (), 2u);
-    for (int block : {256, 480, 512, 1024})
-        for (size_t s = 0; s < scene.speakers.size (); ++s)
-        {
-            const double d = scene.speakers[s].delaySamples (48000);
-            EXPECT_GE (d, 96.0);
-            EXPECT_LE (d, 384.0);
-            EXPECT_LT (scene.latency.roundTripSamples (block) + d, 2047.0) << scene.speakers[s].name;
-        }
+    for (size_t s = 0; s < scene.speakers.size (); ++s)
+    {
+        const double d = scene.speakers[s].delaySamples (48000);
+        EXPECT_GE (d, 96.0) << scene.speakers[s].name;
+        EXPECT_LE (d, 384.0) << scene.speakers[s].name;
+    }
 }

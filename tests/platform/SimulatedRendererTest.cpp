@@ -74,7 +74,7 @@ TEST (SimulatedRenderer, BlockSizeOnlyShiftsTheResponseByTheRoundTrip)
     }
 }
 
-TEST (SimulatedRenderer, DefaultCarDirectSoundIsThePeakAndInsideTheSearchRange)
+TEST (SimulatedRenderer, DefaultCarDirectSoundIsThePeak)
 {
     const auto scene = SimScene::defaultCar ();
     for (int s = 0; s < (int) scene.speakers.size (); ++s)
@@ -87,9 +87,10 @@ TEST (SimulatedRenderer, DefaultCarDirectSoundIsThePeakAndInsideTheSearchRange)
             if (std::abs (h[i]) > std::abs (h[peak]))
                 peak = i;
         const double expected = 576 + scene.speakers[(size_t) s].delaySamples (48000);
-        // The band filters move the peak a little later than the pure delay, never earlier.
+        // The band filters move the peak a little later than the pure delay (the subwoofer's
+        // low-pass about 1 ms), never earlier, and no reflection outgrows it.
         EXPECT_GE ((double) peak, std::floor (expected)) << scene.speakers[(size_t) s].name;
-        EXPECT_LT ((double) peak, 2047.0) << scene.speakers[(size_t) s].name;
+        EXPECT_LT ((double) peak, expected + 96.0) << scene.speakers[(size_t) s].name;
     }
 }
 
