@@ -1,6 +1,6 @@
 #include "measure/SweepAnalysis.h"
 
-#include "widgets/PanelHelpers.h"
+#include "engine/ResponseCurves.h"
 
 #include <juce_dsp/juce_dsp.h>
 
