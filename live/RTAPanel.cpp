@@ -3,6 +3,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/FractionalOctaveSmoothing.h"
 #include "engine/MicCalibration.h"
+#include "engine/ResponseCurves.h"
 #include "widgets/PanelHelpers.h"
 
 #include <algorithm>
