@@ -4,6 +4,7 @@
 #include "engine/ChannelTarget.h"
 #include "engine/FractionalOctaveSmoothing.h"
 #include "engine/MicCalibration.h"
+#include "engine/ResponseCurves.h"
 #include "widgets/PanelHelpers.h"
 
 #include <algorithm>
