@@ -17,10 +17,26 @@ juce::Rectangle<int> DecayChart::plotArea () const
     return {52, 8, std::max (0, getWidth () - 60), std::max (0, getHeight () - 36)};
 }
 
+ChartAxis DecayChart::timeAxis () const
+{
+    const auto plot = plotArea ().toFloat ();
+    return ChartAxis::linear (xStartMs, std::max (xEndMs, xStartMs + 0.001f), plot.getX (), plot.getRight ());
+}
+
+ChartAxis DecayChart::levelAxis () const
+{
+    const auto plot = plotArea ().toFloat ();
+    return ChartAxis::linear (yBottomDb, std::max (yTopDb, yBottomDb + 0.001f), plot.getBottom (), plot.getY ());
+}
+
 void DecayChart::setDecayCurve (const std::vector<float>& curveDb, double rate)
 {
     decayDb = curveDb;
     sampleRate = rate > 0.0 ? rate : 48000.0;
+    timesMs.resize (decayDb.size ());
+    for (size_t i = 0; i < timesMs.size (); ++i)
+        timesMs[i] = (float) ((double) i * 1000.0 / sampleRate);
+    ++curveVersion;
     if (!decayDb.empty ())
         lengthMs = (float) std::max (50.0, (double) decayDb.size () * 1000.0 / sampleRate);
     resetView ();
@@ -43,153 +59,120 @@ void DecayChart::resetView ()
     yTopDb = 5.0f;
 }
 
-void DecayChart::zoomTime (float factor)
+void DecayChart::setView (ChartAxis::Range time, ChartAxis::Range level)
 {
-    const float centre = (xStartMs + xEndMs) / 2.0f, half = (xEndMs - xStartMs) / 2.0f * factor;
-    xStartMs = centre - half;
-    xEndMs = centre + half;
+    xStartMs = time.lo;
+    xEndMs = time.hi;
+    yBottomDb = level.lo;
+    yTopDb = level.hi;
     clampView ();
     repaint ();
 }
 
+void DecayChart::zoomTime (float factor)
+{
+    setView (timeAxis ().zoomedAboutCentre (factor), {yBottomDb, yTopDb});
+}
+
 void DecayChart::zoomLevel (float factor)
 {
-    const float centre = (yBottomDb + yTopDb) / 2.0f, half = (yTopDb - yBottomDb) / 2.0f * factor;
-    yBottomDb = centre - half;
-    yTopDb = centre + half;
-    clampView ();
-    repaint ();
+    setView ({xStartMs, xEndMs}, levelAxis ().zoomedAboutCentre (factor));
 }
 
 void DecayChart::clampView ()
 {
     const float L = lengthMs;
-    if (xEndMs - xStartMs < 2.0f)
-        xEndMs = xStartMs + 2.0f;
-    xStartMs = xStartMs < -0.25f * L ? -0.25f * L : std::min (xStartMs, L);
-    xEndMs = xEndMs < xStartMs + 2.0f ? xStartMs + 2.0f : std::min (xEndMs, 1.25f * L + 10.0f);
-    if (yTopDb - yBottomDb < 5.0f)
-        yTopDb = yBottomDb + 5.0f;
-    yBottomDb = std::clamp (yBottomDb, -160.0f, 0.0f);
-    yTopDb = yTopDb < yBottomDb + 5.0f ? yBottomDb + 5.0f : std::min (yTopDb, 40.0f);
-}
-
-double DecayChart::niceGridStep (double range, int divisions)
-{
-    if (!(range > 0.0) || divisions <= 0)
-        return 1.0;
-    const double raw = range / divisions;
-    const double p = std::pow (10.0, std::floor (std::log10 (raw)));
-    const double q = raw / p;
-    return p * (q < 1.5 ? 1.0 : q < 3.5 ? 2.0 : q < 7.5 ? 5.0 : 10.0);
-}
-
-float DecayChart::timeToX (float ms, juce::Rectangle<int> plot) const
-{
-    return (float) plot.getX () + (ms - xStartMs) / std::max (xEndMs - xStartMs, 0.001f) * (float) plot.getWidth ();
-}
-
-float DecayChart::levelToY (float db, juce::Rectangle<int> plot) const
-{
-    return (float) (plot.getY () + plot.getHeight ()) -
-           (db - yBottomDb) / std::max (yTopDb - yBottomDb, 0.001f) * (float) plot.getHeight ();
+    const auto time = ChartAxis::linear (xStartMs, xEndMs, 0.0f, 1.0f)
+                          .limitSpanFirst ({xStartMs, xEndMs}, {-0.25f * L, L, 1.25f * L + 10.0f, 2.0f});
+    const auto level = ChartAxis::linear (yBottomDb, yTopDb, 0.0f, 1.0f)
+                           .limitSpanFirst ({yBottomDb, yTopDb}, {-160.0f, 0.0f, 40.0f, 5.0f});
+    xStartMs = time.lo;
+    xEndMs = time.hi;
+    yBottomDb = level.lo;
+    yTopDb = level.hi;
 }
 
 namespace
 {
-juce::String tickText (double value, double step)
+juce::String tickText (float value, float step)
 {
-    return step < 1.0 ? juce::String (value, 1) : juce::String (value);
+    return step < 1.0f ? juce::String (value, 1) : juce::String ((double) value);
 }
 } // namespace
 
 void DecayChart::paint (juce::Graphics& g)
 {
     const auto plot = plotArea ();
+    const auto x = timeAxis (), y = levelAxis ();
     g.fillAll (juce::Colour (0xff000000));
     g.setColour (juce::Colour (0xff121214));
     g.fillRect (plot);
     g.setFont (vyrfonts::chartFont (9.5f));
 
-    // Level grid and labels.
+    const float levelStep = ChartAxis::niceStep (yTopDb - yBottomDb, 7);
+    for (float v : y.ticks (levelStep))
     {
-        const double step = niceGridStep (yTopDb - yBottomDb, 7);
-        for (double v = std::ceil (yBottomDb / step) * step; v <= yTopDb; v += step)
+        const float py = y.toPixel (v);
+        if (plot.getWidth () > 0)
         {
-            const float y = levelToY ((float) v, plot);
-            if (plot.getWidth () > 0)
-            {
-                g.setColour (juce::Colour (std::abs (v) < 0.001 ? 0x30ffffffu : 0x18ffffffu));
-                g.fillRect ((float) plot.getX (), y, (float) plot.getWidth (), 1.0f);
-            }
-            g.setColour (juce::Colour (0xff6e6e76));
-            g.drawText (tickText (v, step) + " dB", juce::Rectangle<float> (0.0f, y - 7.0f, 48.0f, 14.0f),
-                        juce::Justification::centredRight, false);
+            g.setColour (juce::Colour (std::abs (v) < 0.001f ? 0x30ffffffu : 0x18ffffffu));
+            g.fillRect ((float) plot.getX (), py, (float) plot.getWidth (), 1.0f);
         }
+        g.setColour (juce::Colour (0xff6e6e76));
+        g.drawText (tickText (v, levelStep) + " dB", juce::Rectangle<float> (0.0f, py - 7.0f, 48.0f, 14.0f),
+                    juce::Justification::centredRight, false);
     }
-    // Time grid and labels.
+    const float timeStep = ChartAxis::niceStep (xEndMs - xStartMs, 8);
+    for (float t : x.ticks (timeStep))
     {
-        const double step = niceGridStep (xEndMs - xStartMs, 8);
-        for (double t = std::ceil (xStartMs / step) * step; t <= xEndMs; t += step)
+        const float px = x.toPixel (t);
+        if (plot.getHeight () > 0)
         {
-            const float x = timeToX ((float) t, plot);
-            if (plot.getHeight () > 0)
-            {
-                g.setColour (juce::Colour (0x18ffffff));
-                g.fillRect (x, (float) plot.getY (), 1.0f, (float) plot.getHeight ());
-            }
-            g.setColour (juce::Colour (0xff6e6e76));
-            g.drawText (tickText (t, step),
-                        juce::Rectangle<float> (x - 18.0f, (float) plot.getBottom () + 2.0f, 36.0f, 14.0f),
-                        juce::Justification::centred, false);
+            g.setColour (juce::Colour (0x18ffffff));
+            g.fillRect (px, (float) plot.getY (), 1.0f, (float) plot.getHeight ());
         }
+        g.setColour (juce::Colour (0xff6e6e76));
+        g.drawText (tickText (t, timeStep),
+                    juce::Rectangle<float> (px - 18.0f, (float) plot.getBottom () + 2.0f, 36.0f, 14.0f),
+                    juce::Justification::centred, false);
     }
 
     g.saveState ();
     g.reduceClipRegion (plot);
 
-    // The curve: at most about four points per pixel column, only around the visible range.
+    // The curve may hold over 100 000 points: the reducer keeps a column's extremes, and the
+    // stroke is rebuilt only when the curve or the view change.
     if (decayDb.size () >= 2)
     {
-        const int count = (int) decayDb.size ();
-        const int stride = std::max (1, count / std::max (1, 4 * plot.getWidth ()));
-        const double dt = 1000.0 / sampleRate;
-        juce::Path path;
-        bool started = false;
-        for (int i = 0; i < count; i += stride)
+        const float scale = g.getInternalContext ().getPhysicalPixelScaleFactor ();
+        const CurvePathCache::Key key{curveVersion, x, y, -1.0e6f, 1.0e6f, scale, 2.0f, sampleRate};
+        if (!curveCache.isCurrentFor (key))
         {
-            const double t = i * dt;
-            if (t < xStartMs - stride * dt)
-                continue;
-            if (t > xEndMs + stride * dt)
-                break;
-            const juce::Point<float> p (timeToX ((float) t, plot), levelToY (decayDb[(size_t) i], plot));
-            if (!started)
-                path.startNewSubPath (p);
-            else
-                path.lineTo (p);
-            started = true;
+            CurveReduction how;
+            how.yLow = key.yLow;
+            how.yHigh = key.yHigh;
+            how.pixelScale = scale;
+            reduceCurve (timesMs.data (), decayDb.data (), decayDb.size (), x, y, how, reduced);
+            curveCache.build (key, reduced, CurveStyle{});
         }
-        g.setColour (juce::Colour (0xff64d2ff));
-        g.strokePath (path, juce::PathStrokeType (2.0f));
+        curveCache.draw (g, juce::Colour (0xff64d2ff), {});
     }
 
-    // Fit lines, dashed, with their labels at the end point.
     for (const auto& line : fitLines)
     {
         if (!line.visible)
             continue;
-        const float x0 = timeToX (line.x0Ms, plot), y0 = levelToY (line.y0Db, plot);
-        const float x1 = timeToX (line.x1Ms, plot), y1 = levelToY (line.y1Db, plot);
+        const juce::Point<float> from (x.toPixel (line.x0Ms), y.toPixel (line.y0Db));
+        const juce::Point<float> to (x.toPixel (line.x1Ms), y.toPixel (line.y1Db));
         juce::Path straight, dashed;
-        straight.startNewSubPath (x0, y0);
-        straight.lineTo (x1, y1);
+        straight.startNewSubPath (from);
+        straight.lineTo (to);
         const float dashes[] = {5.0f, 4.0f};
         juce::PathStrokeType (2.0f).createDashedStroke (dashed, straight, dashes, 2);
         g.setColour (juce::Colour (line.colour));
         g.fillPath (dashed);
         g.setFont (juce::Font (10.5f, juce::Font::bold));
-        g.drawText (line.label, juce::Rectangle<int> ((int) x1 + 4, (int) y1 - 7, 60, 14),
+        g.drawText (line.label, juce::Rectangle<int> ((int) to.x + 4, (int) to.y - 7, 60, 14),
                     juce::Justification::centredLeft, false);
     }
 
@@ -201,10 +184,8 @@ void DecayChart::paint (juce::Graphics& g)
 void DecayChart::mouseDown (const juce::MouseEvent& e)
 {
     dragStart = e.position;
-    dragXStart = xStartMs;
-    dragXEnd = xEndMs;
-    dragYBottom = yBottomDb;
-    dragYTop = yTopDb;
+    timeAtPress = timeAxis ();
+    levelAtPress = levelAxis ();
 }
 
 void DecayChart::mouseDrag (const juce::MouseEvent& e)
@@ -212,15 +193,8 @@ void DecayChart::mouseDrag (const juce::MouseEvent& e)
     const auto plot = plotArea ();
     if (plot.getWidth () < 2 || plot.getHeight () < 2)
         return;
-    const float dx = e.position.x - dragStart.x, dy = e.position.y - dragStart.y;
-    const float msPerPixel = (dragXEnd - dragXStart) / (float) plot.getWidth ();
-    const float dbPerPixel = (dragYTop - dragYBottom) / (float) plot.getHeight ();
-    xStartMs = dragXStart - dx * msPerPixel;
-    xEndMs = dragXEnd - dx * msPerPixel;
-    yBottomDb = dragYBottom + dy * dbPerPixel;
-    yTopDb = dragYTop + dy * dbPerPixel;
-    clampView ();
-    repaint ();
+    // The curve follows the pointer.
+    setView (timeAtPress.pannedBy (e.position.x - dragStart.x), levelAtPress.pannedBy (e.position.y - dragStart.y));
 }
 
 void DecayChart::mouseDoubleClick (const juce::MouseEvent&)
@@ -237,20 +211,9 @@ void DecayChart::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
         return;
     const float f = wheel.deltaY > 0.0f ? 0.82f : 1.22f;
     if (e.mods.isCtrlDown ())
-    {
-        const float a =
-            yBottomDb + (float) (plot.getBottom () - at.y) / (float) plot.getHeight () * (yTopDb - yBottomDb);
-        yTopDb = a + (yTopDb - a) * f;
-        yBottomDb = a - (a - yBottomDb) * f;
-    }
+        setView ({xStartMs, xEndMs}, levelAxis ().zoomedAbout (levelAxis ().toValue ((float) at.y), f));
     else
-    {
-        const float a = xStartMs + (float) (at.x - 52) / (float) plot.getWidth () * (xEndMs - xStartMs);
-        xStartMs = a - (a - xStartMs) * f;
-        xEndMs = a + (xEndMs - a) * f;
-    }
-    clampView ();
-    repaint ();
+        setView (timeAxis ().zoomedAbout (timeAxis ().toValue ((float) at.x), f), {yBottomDb, yTopDb});
 }
 
 void DecayChart::resized ()

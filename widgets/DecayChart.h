@@ -1,6 +1,8 @@
 #pragma once
 
+#include "widgets/ChartAxis.h"
 #include "widgets/ChartZoom.h"
+#include "widgets/CurveReducer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,8 +42,9 @@ public:
     void zoomTime (float factor);
     void zoomLevel (float factor);
 
-    // A step of 1, 2 or 5 times a power of ten near range / divisions.
-    static double niceGridStep (double range, int divisions);
+    // The current view laid over the plot area (the level axis grows upwards).
+    ChartAxis timeAxis () const;
+    ChartAxis levelAxis () const;
 
     std::vector<float> decayDb;
     double sampleRate = 48000.0;
@@ -53,11 +56,16 @@ public:
 
 private:
     void clampView ();
-    float timeToX (float ms, juce::Rectangle<int> plot) const;
-    float levelToY (float db, juce::Rectangle<int> plot) const;
+    void setView (ChartAxis::Range time, ChartAxis::Range level);
 
     juce::Point<float> dragStart;
-    float dragXStart = 0.0f, dragXEnd = 0.0f, dragYBottom = 0.0f, dragYTop = 0.0f;
+    ChartAxis timeAtPress, levelAtPress;
+
+    // The curve's time of every point, and its stroke kept until curve or view change.
+    std::vector<float> timesMs;
+    juce::uint64 curveVersion = 0;
+    ReducedCurve reduced;
+    CurvePathCache curveCache;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DecayChart)
 };

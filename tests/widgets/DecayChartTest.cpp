@@ -136,15 +136,6 @@ TEST_F (DecayChartTest, WheelZoomsAroundTheMouse)
     expectView (100, 900, -37.5f - 42.5f * 1.25f, -37.5f + 42.5f * 1.25f);
 }
 
-TEST_F (DecayChartTest, GridSteps)
-{
-    EXPECT_EQ (DecayChart::niceGridStep (85.0, 7), 10.0);
-    EXPECT_EQ (DecayChart::niceGridStep (1000.0, 8), 100.0);
-    EXPECT_EQ (DecayChart::niceGridStep (0.0, 7), 1.0);
-    EXPECT_EQ (DecayChart::niceGridStep (2.0, 8), 0.2);
-    EXPECT_EQ (DecayChart::niceGridStep (300.0, 8), 50.0);
-}
-
 // The curve in its colour, the 0 dB grid line brighter than the others, and a fit line of 2000 ms
 // on a 1000 ms view clipped at the plot's frame together with its label.
 TEST_F (DecayChartTest, DrawsCurveGridAndClippedFitLines)
@@ -166,6 +157,13 @@ TEST_F (DecayChartTest, DrawsCurveGridAndClippedFitLines)
     const auto zeroLine = img.getPixelAt (400, y0), otherLine = img.getPixelAt (400, y10);
     EXPECT_GT (zeroLine.getBrightness (), otherLine.getBrightness ());
     EXPECT_GT (otherLine.getBrightness (), juce::Colour (0xff121214).getBrightness ());
+    // The initial view's time grid: a line every 100 ms (54 pixels), none between.
+    for (int t = 100; t <= 900; t += 100)
+    {
+        const int px = 52 + t * 540 / 1000;
+        EXPECT_GT (img.getPixelAt (px, 250).getBrightness (), juce::Colour (0xff121214).getBrightness ()) << t;
+        EXPECT_EQ (img.getPixelAt (px + 27, 250), juce::Colour (0xff121214)) << t;
+    }
 
     // The curve crosses -30 dB at 500 ms (x = 52 + 270).
     const int yCurve =
