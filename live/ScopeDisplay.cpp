@@ -1,6 +1,7 @@
 #include "live/ScopeDisplay.h"
 
 #include "live/ScopeCapture.h"
+#include "widgets/ChartAxis.h"
 
 #include <cmath>
 
@@ -76,11 +77,26 @@ juce::Rectangle<int> ScopeDisplay::plotArea () const
     return {left, top, juce::jmax (0, getWidth () - 80), juce::jmax (0, getHeight () - 36)};
 }
 
+namespace
+{
+// Eight divisions over the plot height about the (whole-pixel) centre row; values grow upwards.
+ChartAxis levelAxis (int plotHeight, float voltsPerDiv)
+{
+    const float centre = (float) (top + plotHeight / 2);
+    const float half = (float) plotHeight * 0.5f;
+    return ChartAxis::linear (-4.0f * voltsPerDiv, 4.0f * voltsPerDiv, centre + half, centre - half);
+}
+
+// The plot width as a fraction 0..1: frames and time cursors are placed along it.
+ChartAxis widthAxis (int plotWidth)
+{
+    return ChartAxis::linear (0.0f, 1.0f, (float) left, (float) (left + plotWidth));
+}
+} // namespace
+
 float ScopeDisplay::levelToY (float value, float voltsPerDiv, float offset) const
 {
-    const int h = plotArea ().getHeight ();
-    const int centre = top + h / 2;
-    return (float) centre - (value + offset) * (float) h / (8.0f * voltsPerDiv);
+    return levelAxis (plotArea ().getHeight (), voltsPerDiv).toPixel (value + offset);
 }
 
 juce::Path ScopeDisplay::makeTracePath (const std::vector<float>& frame, juce::Rectangle<int> plot, float voltsPerDiv,
@@ -93,12 +109,13 @@ juce::Path ScopeDisplay::makeTracePath (const std::vector<float>& frame, juce::R
 
     const size_t thinned = n / 1200;
     const size_t step = thinned >= 2 ? thinned : 1;
-    const float w = (float) plot.getWidth ();
+    const auto xAxis = widthAxis (plot.getWidth ());
+    const auto yAxis = levelAxis (plot.getHeight (), voltsPerDiv);
     const float yMin = (float) top - 2.0f, yMax = (float) (top + plot.getHeight () + 2);
     for (size_t i = 0; i < n; i += step)
     {
-        const float x = (float) i / (float) n * w + (float) left;
-        const float y = juce::jlimit (yMin, yMax, levelToY (frame[i], voltsPerDiv, offset));
+        const float x = xAxis.toPixel ((float) i / (float) n);
+        const float y = juce::jlimit (yMin, yMax, yAxis.toPixel (frame[i] + offset));
         if (i == 0)
             path.startNewSubPath (x, y);
         else
@@ -198,8 +215,9 @@ void ScopeDisplay::paint (juce::Graphics& g)
     if (cursorsVisible)
     {
         g.setColour (juce::Colour (0x80ffffff));
+        const auto xAxis = widthAxis (W);
         for (float c : {timeCursor1, timeCursor2})
-            g.fillRect ((int) (c * (float) W + left), top, 1, H);
+            g.fillRect ((int) xAxis.toPixel (c), top, 1, H);
         for (float c : {levelCursor1, levelCursor2})
             g.fillRect (left, (int) levelToY (c, ch1VoltsPerDiv, ch1Offset), W, 1);
     }
@@ -225,17 +243,17 @@ void ScopeDisplay::mouseDown (const juce::MouseEvent& e)
 {
     if (!cursorsVisible)
         return;
-    const float W = (float) plotArea ().getWidth ();
+    const auto xAxis = widthAxis (plotArea ().getWidth ());
     const float x = (float) e.getPosition ().x;
-    dragCursor = std::abs (x - (W * timeCursor2 + left)) <= std::abs (x - (W * timeCursor1 + left)) ? 1 : 0;
+    dragCursor = std::abs (x - xAxis.toPixel (timeCursor2)) <= std::abs (x - xAxis.toPixel (timeCursor1)) ? 1 : 0;
 }
 
 void ScopeDisplay::mouseDrag (const juce::MouseEvent& e)
 {
     if (!cursorsVisible || dragCursor < 0)
         return;
-    const float W = (float) plotArea ().getWidth ();
-    const float c = W > 0.0f ? juce::jlimit (0.0f, 1.0f, ((float) e.getPosition ().x - left) / W) : 0.0f;
+    const int W = plotArea ().getWidth ();
+    const float c = W > 0 ? juce::jlimit (0.0f, 1.0f, widthAxis (W).toValue ((float) e.getPosition ().x)) : 0.0f;
     (dragCursor == 0 ? timeCursor1 : timeCursor2) = c;
     repaint ();
 }
