@@ -146,6 +146,7 @@ bool AudioEngine::loadFile (const juce::File& file)
 
 void AudioEngine::setGraphicEQ (const float gainsDb[31])
 {
+    std::copy (gainsDb, gainsDb + graphicEqBandCount, graphicEqGainsDb.begin ());
     std::lock_guard<std::mutex> lock (eqMutex);
     designGraphicEq (sampleRate, gainsDb, graphicEq.data ());
 }
@@ -153,11 +154,29 @@ void AudioEngine::setGraphicEQ (const float gainsDb[31])
 void AudioEngine::setOutputFilters (float hpHz, int hpSlope, int hpType, float lpHz, int lpSlope, int lpType,
                                     const std::vector<PeqBand>& bands)
 {
+    outputFilterSettings = {hpHz, hpSlope, hpType, lpHz, lpSlope, lpType, bands};
     auto newPeq = designPeq (sampleRate, bands);
     std::lock_guard<std::mutex> lock (filterMutex);
     highPassCount = designCrossover (sampleRate, hpHz, hpSlope, hpType, true, highPass.data ());
     lowPassCount = designCrossover (sampleRate, lpHz, lpSlope, lpType, false, lowPass.data ());
     // Swapped under the lock; the old sections are freed after it is released.
+    std::swap (peq, newPeq);
+}
+
+void AudioEngine::redesignOutputChain ()
+{
+    // Both stages at the new rate, with the state of the old stream cleared.
+    {
+        std::lock_guard<std::mutex> lock (eqMutex);
+        designGraphicEq (sampleRate, graphicEqGainsDb.data (), graphicEq.data ());
+        for (auto& section : graphicEq)
+            section.resetState ();
+    }
+    const auto& f = outputFilterSettings;
+    auto newPeq = designPeq (sampleRate, f.bands);
+    std::lock_guard<std::mutex> lock (filterMutex);
+    highPassCount = designCrossover (sampleRate, f.hpHz, f.hpSlope, f.hpType, true, highPass.data ());
+    lowPassCount = designCrossover (sampleRate, f.lpHz, f.lpSlope, f.lpType, false, lowPass.data ());
     std::swap (peq, newPeq);
 }
 
@@ -281,6 +300,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     liveAnalyzer->reset ();
 
     pinkState.resetState ();
+    redesignOutputChain ();
     prepareBuffers (block);
     transport.prepareToPlay (block, sampleRate);
 

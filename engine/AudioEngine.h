@@ -105,6 +105,21 @@ public:
 
 private:
     void prepareBuffers (int blockSize);
+    void redesignOutputChain ();
+
+    // What the two stages were last set to, so a device start at another rate designs them afresh
+    // (coefficients alone would move every band and corner with the rate). Message thread, or while
+    // the device does not stream.
+    struct OutputFilterSettings
+    {
+        float hpHz = 0.0f;
+        int hpSlope = 12, hpType = 0;
+        float lpHz = 0.0f;
+        int lpSlope = 12, lpType = 0;
+        std::vector<PeqBand> bands;
+    };
+    std::array<float, graphicEqBandCount> graphicEqGainsDb{};
+    OutputFilterSettings outputFilterSettings;
     void stopTransportWhilePulled ();
 
     // The device that ran last, kept here because JUCE forgets it when a restart is tried

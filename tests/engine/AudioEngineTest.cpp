@@ -526,6 +526,56 @@ TEST_F (EngineOnSimulatedCar, PreviewFiltersMeasureAsTheirDesign)
     EXPECT_LT (worst, 0.3) << "at " << worstHz << " Hz";
 }
 
+// Set at 48 kHz, played at 96 kHz: both stages are designed again for the new rate, so the
+// band and the corner stay where they were set instead of moving up an octave.
+TEST_F (EngineOnSimulatedCar, EqAndFiltersKeepTheirFrequenciesAfterASampleRateChange)
+{
+    const float gain = 0.5f;
+    singlePlainPath (2.0, gain);
+    std::array<float, 31> gains{};
+    gains[17] = 6.0f; // 1 kHz
+    engine->setGraphicEQ (gains.data ());
+    engine->setOutputFilters (80.0f, 24, 0, 0.0f, 12, 0, {});
+    engine->graphicEqOn = true;
+    engine->filtersOn = true;
+
+    const double fs = 96000.0;
+    setRateAndBlock (fs, 1024);
+    ASSERT_EQ (engine->sampleRate, fs);
+    const int order = 16;
+    auto settings = engine->liveAnalyzer->getSettings ();
+    settings.fftOrder = order;
+    settings.averaging = 0.95f;
+    settings.minFrames = 30;
+    engine->liveAnalyzer->setSettings (settings);
+    engine->acquireLiveAnalyzer ();
+    ASSERT_TRUE (engine->startEngineSource (1));
+    TransferFunctionResult r;
+    ASSERT_TRUE (stepUntilLiveResult (r, 40000));
+    engine->releaseLiveAnalyzer ();
+
+    const int N = 1 << order;
+    const double pathDb = 20.0 * std::log10 (gain);
+    const auto band = designGraphicEqBand (fs, 17, 6.0f);
+    const int k1 = (int) std::lround (1000.0 * N / fs);
+    const double at1k = k1 * fs / N;
+    EXPECT_NEAR (r.magnitudeDb[(size_t) k1] - pathDb - filterMagnitudeDb (at1k, fs, 80.0f, 24, 0, true), 6.0, 0.2);
+
+    double worst = 0, worstHz = 0;
+    for (int k = (int) std::ceil (40.0 * N / fs); k <= (int) (10000.0 * N / fs); ++k)
+    {
+        const double hz = k * fs / N;
+        const double expected = pathDb + filterMagnitudeDb (hz, fs, 80.0f, 24, 0, true) + band.magnitudeDb (hz, fs);
+        const double error = std::abs (r.magnitudeDb[(size_t) k] - expected);
+        if (error > worst)
+        {
+            worst = error;
+            worstHz = hz;
+        }
+    }
+    EXPECT_LT (worst, 0.3) << "at " << worstHz << " Hz";
+}
+
 TEST_F (EngineOnSimulatedCar, LiveDelayIsThePathPlusTheRoundTrip)
 {
     const double fs = 48000.0;
