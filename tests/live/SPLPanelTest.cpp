@@ -113,24 +113,35 @@ TEST_F (SPLPanelTest, ConstructionSetsTheEngineGainAndTheDefaults)
     EXPECT_EQ (page->levelLabel.getText (), "50%  -12.0 dB");
 }
 
-// A full-scale sine filling the window reads -3.0 dBFS, and 97.0 dB SPL with an offset of 100.
-TEST_F (SPLPanelTest, FullScaleSineReadsMinusThreeDbfs)
+// A full-scale sine filling the window reads -3.0 dBFS, and 97.0 dB SPL with an offset of 100,
+// whatever block sizes the device delivers (a block longer than the window included).
+TEST_F (SPLPanelTest, FullScaleSineReadsMinusThreeDbfsForAnyBlockSize)
 {
-    page->audioDeviceAboutToStart (engine->deviceManager.getCurrentAudioDevice ());
     page->setSplCalibration (100.0f, true);
     EXPECT_EQ (page->calibrationLabel.getText (), "Cal offset: 100.0 dB  (Reference Level)");
+    // Silence first, then more than a second of sine: only the sine may remain in the window.
+    std::vector<float> signal (30000, 0.0f);
     const auto sine = testsig::sine (48000 + 333, 48000.0, 1000.0);
-    std::vector<float> out (512);
-    for (size_t i = 0; i < sine.size (); i += 512)
+    signal.insert (signal.end (), sine.begin (), sine.end ());
+    for (int block : {1, 7, 64, 4095, 8192, 60000})
     {
-        const int n = (int) std::min<size_t> (512, sine.size () - i);
-        const float* in[] = {sine.data () + i};
-        float* outs[] = {out.data ()};
-        page->audioDeviceIOCallbackWithContext (in, 1, outs, 1, n, {});
+        page = std::make_unique<SPLPanel> (*engine);
+        page->setSplCalibration (100.0f, true);
+        page->audioDeviceAboutToStart (engine->deviceManager.getCurrentAudioDevice ());
+        std::vector<float> out ((size_t) block);
+        for (size_t i = 0; i < signal.size (); i += (size_t) block)
+        {
+            const int n = (int) std::min<size_t> ((size_t) block, signal.size () - i);
+            const float* in[] = {signal.data () + i};
+            float* outs[] = {out.data ()};
+            page->audioDeviceIOCallbackWithContext (in, 1, outs, 1, n, {});
+            EXPECT_EQ (out[0], 0.0f);
+        }
+        EXPECT_EQ (page->windowCount (), 48000) << block;
+        page->timerCallback ();
+        EXPECT_EQ (page->readoutLabel.getText (), "SPL: 97.0 dBSPL  (-3.0 dBFS)") << block;
+        EXPECT_NEAR (page->measuredDbfs, -3.0103f, 0.002f) << block;
     }
-    EXPECT_EQ (page->windowCount (), 48000);
-    page->timerCallback ();
-    EXPECT_EQ (page->readoutLabel.getText (), "SPL: 97.0 dBSPL  (-3.0 dBFS)");
 }
 
 // Pink noise through one flat path of gain 0.5 reads the played level - 6.02 dB + the offset.
