@@ -360,3 +360,29 @@ TEST_F (RTAPanelTest, ScreenshotOfTheAnalyserView)
     // The page's background is black outside its controls and chart.
     EXPECT_TRUE (isNear (img.getPixelAt (2, 2), juce::Colours::black, 2));
 }
+
+TEST_F (RTAPanelTest, FullFftTinyOffsetAndResetView)
+{
+    sim.modifyScene ([] (SimScene& s) { s.noise = {-40.0f, true, 9}; });
+    page->smoothingBox.setSelectedId (5, juce::sendNotificationSync);
+    EXPECT_EQ (page->smoothingFraction, 0.0f);
+    page->setSplCalibration (true, 0.001f); // too small to be added
+    play ();
+    tick ();
+    std::vector<float> raw;
+    ASSERT_TRUE (engine->micAnalyzer->readSpectrum (raw));
+    EXPECT_EQ (page->currentSpectrum, raw); // unsmoothed, no offset
+
+    // A dB SPL range and a zoom: Reset View restores the default axes, the item stays.
+    page->setSplCalibration (true, 100.0f);
+    EXPECT_EQ (page->rangeBox.getSelectedId (), 7);
+    page->chart->zoomFrequency (0.5f);
+    page->chart->zoomLevel (0.5f);
+    click (page->resetViewButton);
+    EXPECT_EQ (page->chart->minHz, 20.0f);
+    EXPECT_EQ (page->chart->maxHz, 20000.0f);
+    EXPECT_EQ (page->chart->minDb, -90.0f);
+    EXPECT_EQ (page->chart->maxDb, 15.0f);
+    EXPECT_EQ (page->chart->dbUpperLimit, 30.0f);
+    EXPECT_EQ (page->rangeBox.getSelectedId (), 7);
+}
