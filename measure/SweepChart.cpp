@@ -21,21 +21,17 @@ juce::Font monoFont (float height)
     return juce::Font (juce::Font::getDefaultMonospacedFontName (), height, juce::Font::plain);
 }
 
-struct ViewLimits
-{
-    float minSpan, lowMin, lowMax, highMax;
-};
-
-ViewLimits yLimitsFor (int mode)
+// Where the lower end may lie, the highest upper end and the smallest span of each view's y range.
+ChartAxis::Limits yLimitsFor (int mode)
 {
     switch (mode)
     {
     case SweepChart::Frequency:
-        return {5.0f, -100.0f, 35.0f, 40.0f};
+        return {-100.0f, 35.0f, 40.0f, 5.0f};
     case SweepChart::Phase:
-        return {20.0f, -220.0f, 180.0f, 220.0f};
+        return {-220.0f, 180.0f, 220.0f, 20.0f};
     default:
-        return {0.2f, -2.0f, 1.8f, 2.0f};
+        return {-2.0f, 1.8f, 2.0f, 0.2f};
     }
 }
 } // namespace
@@ -83,6 +79,8 @@ void SweepChart::resetView ()
 void SweepChart::setTrace (const juce::String& id, const Trace& trace)
 {
     traces[id] = trace;
+    outlines[id].version = nextVersion++;
+    ++tracesVersion;
     repaint ();
 }
 
@@ -92,12 +90,15 @@ void SweepChart::setTraceVisible (const juce::String& id, bool visible)
     if (it == traces.end ())
         return;
     it->second.visible = visible;
+    ++tracesVersion;
     repaint ();
 }
 
 void SweepChart::clearTraces ()
 {
     traces.clear ();
+    outlines.clear ();
+    ++tracesVersion;
     repaint ();
 }
 
@@ -117,31 +118,20 @@ void SweepChart::showTimeSpan (float firstMs, float lastMs)
 
 void SweepChart::zoomX (float factor)
 {
-    if (mode == Impulse)
-    {
-        const float c = (xMin + xMax) / 2.0f;
-        const float h = (xMax - xMin) * factor / 2.0f;
-        xMin = c - h;
-        xMax = c + h;
-    }
-    else
-    {
-        const double c = std::sqrt ((double) xMin * (double) xMax);
-        const double lo = std::max (c / std::pow (c / xMin, (double) factor), 10.0);
-        const double hi = std::min (c * std::pow (xMax / c, (double) factor), 25000.0);
-        xMin = (float) lo;
-        xMax = (float) hi;
-    }
+    auto r = xAxis ().zoomedAboutCentre (factor);
+    if (isLogView ())
+        r = ChartAxis::clampEachEnd (r, 10.0f, 25000.0f);
+    xMin = r.lo;
+    xMax = r.hi;
     clampRanges ();
     repaint ();
 }
 
 void SweepChart::zoomY (float factor)
 {
-    const float c = (yMin + yMax) / 2.0f;
-    const float h = (yMax - yMin) * factor / 2.0f;
-    yMin = c - h;
-    yMax = c + h;
+    const auto r = yAxis ().zoomedAboutCentre (factor);
+    yMin = r.lo;
+    yMax = r.hi;
     clampRanges ();
     repaint ();
 }
@@ -159,30 +149,21 @@ void SweepChart::setRanges (float newXMin, float newXMax, float newYMin, float n
 void SweepChart::setPointReduction (bool shouldReduce)
 {
     reducePoints = shouldReduce;
+    ++tracesVersion;
     repaint ();
 }
 
 void SweepChart::clampRanges ()
 {
-    if (mode == Impulse)
-    {
-        if (xMax - xMin < 2.0f)
-            xMax = xMin + 2.0f;
-        xMin = juce::jlimit (-2000.0f, 9000.0f, xMin);
-        xMax = (xMin + 2.0f > xMax) ? xMin + 2.0f : std::min (xMax, 10000.0f);
-    }
-    else
-    {
-        const float m = std::max (xMax, 1.05f * xMin);
-        xMin = juce::jlimit (10.0f, 24000.0f, xMin);
-        xMax = (1.05f * xMin > m) ? 1.05f * xMin : std::min (m, 25000.0f);
-    }
+    const auto x = mode == Impulse ? ChartAxis::Limits{-2000.0f, 9000.0f, 10000.0f, 2.0f}
+                                   : ChartAxis::Limits{10.0f, 24000.0f, 25000.0f, 1.05f};
+    const auto xr = xAxis ().limitSpanFirst ({xMin, xMax}, x);
+    xMin = xr.lo;
+    xMax = xr.hi;
 
-    const auto lim = yLimitsFor (mode);
-    if (yMax - yMin < lim.minSpan)
-        yMax = yMin + lim.minSpan;
-    yMin = juce::jlimit (lim.lowMin, lim.lowMax, yMin);
-    yMax = (yMin + lim.minSpan > yMax) ? yMin + lim.minSpan : std::min (yMax, lim.highMax);
+    const auto yr = yAxis ().limitSpanFirst ({yMin, yMax}, yLimitsFor (mode));
+    yMin = yr.lo;
+    yMax = yr.hi;
 
     if (yMin > 0.0f)
     {
@@ -201,18 +182,27 @@ juce::Rectangle<int> SweepChart::plotArea () const
     return {44, 4, std::max (0, getWidth () - 48), std::max (0, getHeight () - 22)};
 }
 
-float SweepChart::xToScreen (float v) const
+ChartAxis SweepChart::xAxis () const
 {
     const auto p = plotArea ();
-    if (isLogView ())
-        return (float) p.getX () + (float) p.getWidth () * std::log10 (v / xMin) / std::log10 (xMax / xMin);
-    return (float) p.getX () + (float) p.getWidth () * (v - xMin) / (xMax - xMin);
+    return {isLogView () ? ChartAxis::Scale::logarithmic : ChartAxis::Scale::linear, xMin, xMax, (float) p.getX (),
+            (float) p.getRight ()};
+}
+
+ChartAxis SweepChart::yAxis () const
+{
+    const auto p = plotArea ();
+    return ChartAxis::linear (yMin, yMax, (float) p.getBottom (), (float) p.getY ());
+}
+
+float SweepChart::xToScreen (float v) const
+{
+    return xAxis ().toPixel (v);
 }
 
 float SweepChart::yToScreen (float v) const
 {
-    const auto p = plotArea ();
-    return (float) p.getY () + (float) p.getHeight () - (float) p.getHeight () * (v - yMin) / (yMax - yMin);
+    return yAxis ().toPixel (v);
 }
 
 void SweepChart::mouseDown (const juce::MouseEvent& e)
@@ -233,25 +223,15 @@ void SweepChart::mouseDrag (const juce::MouseEvent& e)
     // A collapsed plot has no scale to drag along.
     if (p.getWidth () < 2 || p.getHeight () < 2)
         return;
-    const float pw = (float) p.getWidth (), ph = (float) p.getHeight ();
-    const float dx = e.position.x - dragStart.x;
-    const float dy = e.position.y - dragStart.y;
-
-    if (mode == Impulse)
-    {
-        const float shift = (dragXMax - dragXMin) * dx / pw;
-        xMin = dragXMin - shift;
-        xMax = dragXMax - shift;
-    }
-    else
-    {
-        const double k = std::pow ((double) dragXMax / dragXMin, -(double) dx / pw);
-        xMax = (float) std::min (dragXMax * k, 25000.0);
-        xMin = (float) std::max (dragXMin * k, 10.0);
-    }
-    const float shift = (dragYMax - dragYMin) * dy / ph;
-    yMin = dragYMin + shift;
-    yMax = dragYMax + shift;
+    // The content follows the pointer on both axes; the log views clamp each end on its own.
+    auto x = xAxis ().withRange ({dragXMin, dragXMax}).pannedBy (e.position.x - dragStart.x);
+    if (isLogView ())
+        x = ChartAxis::clampEachEnd (x, 10.0f, 25000.0f);
+    xMin = x.lo;
+    xMax = x.hi;
+    const auto y = yAxis ().withRange ({dragYMin, dragYMax}).pannedBy (e.position.y - dragStart.y);
+    yMin = y.lo;
+    yMax = y.hi;
     clampRanges ();
     repaint ();
 }
@@ -273,23 +253,13 @@ void SweepChart::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
     if (p.getWidth () < 2 || p.getHeight () < 2)
         return;
     const float f = wheel.deltaY > 0.0f ? 0.82f : 1.22f;
-    const float t = (float) (e.getPosition ().x - 44) / (float) p.getWidth ();
-
-    if (mode == Impulse)
-    {
-        const float span = xMax - xMin;
-        const float newSpan = span * f;
-        xMin = xMin + span * t - newSpan * t;
-        xMax = xMin + newSpan;
-    }
-    else
-    {
-        const double a = xMin * std::pow ((double) xMax / xMin, (double) t);
-        const double lo = std::max (a / std::pow (a / xMin, (double) f), 10.0);
-        const double hi = std::min (a * std::pow (xMax / a, (double) f), 25000.0);
-        xMin = (float) lo;
-        xMax = (float) hi;
-    }
+    // The x axis only, about the value under the pointer's whole pixel.
+    const auto axis = xAxis ();
+    auto r = axis.zoomedAbout (axis.toValue ((float) e.getPosition ().x), f);
+    if (isLogView ())
+        r = ChartAxis::clampEachEnd (r, 10.0f, 25000.0f);
+    xMin = r.lo;
+    xMax = r.hi;
     clampRanges ();
     repaint ();
 }
@@ -389,8 +359,18 @@ void SweepChart::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (plot);
         const float pixelScale = std::max (g.getInternalContext ().getPhysicalPixelScaleFactor (), 1.0f);
-        for (const auto& entry : traces)
-            drawTrace (g, entry.second, plot, pixelScale);
+        if (reducePoints && !plot.isEmpty ())
+        {
+            drawLayer (plot, pixelScale);
+            g.setOpacity (1.0f);
+            g.drawImageTransformed (layer, juce::AffineTransform::scale (1.0f / pixelScale)
+                                               .translated ((float) plot.getX (), (float) plot.getY ()));
+        }
+        else
+        {
+            for (const auto& entry : traces)
+                drawTrace (g, entry.first, entry.second, plot, pixelScale);
+        }
 
         g.setColour (hintColour);
         g.setFont (juce::Font (7.5f));
@@ -399,7 +379,30 @@ void SweepChart::paint (juce::Graphics& g)
     }
 }
 
-void SweepChart::drawTrace (juce::Graphics& g, const Trace& trace, juce::Rectangle<int> plot, float pixelScale) const
+// The traces drawn over a transparent picture of the plot at the device's pixel scale, kept until a
+// trace, the view, the size or the scale change: a repaint of a still chart only copies it.
+void SweepChart::drawLayer (juce::Rectangle<int> plot, float pixelScale)
+{
+    const LayerKey key{tracesVersion, xAxis (), yAxis (), pixelScale, plot};
+    if (layerValid && layerKey == key)
+        return;
+    const int w = std::max (1, juce::roundToInt ((float) plot.getWidth () * pixelScale));
+    const int h = std::max (1, juce::roundToInt ((float) plot.getHeight () * pixelScale));
+    if (layer.isNull () || layer.getWidth () != w || layer.getHeight () != h)
+        layer = juce::Image (juce::Image::ARGB, w, h, true);
+    else
+        layer.clear (layer.getBounds ());
+    juce::Graphics lg (layer);
+    lg.addTransform (
+        juce::AffineTransform::translation ((float) -plot.getX (), (float) -plot.getY ()).scaled (pixelScale));
+    for (const auto& entry : traces)
+        drawTrace (lg, entry.first, entry.second, plot, pixelScale);
+    layerKey = key;
+    layerValid = true;
+}
+
+void SweepChart::drawTrace (juce::Graphics& g, const juce::String& id, const Trace& trace, juce::Rectangle<int> plot,
+                            float pixelScale)
 {
     if (!trace.visible || trace.x.empty ())
         return;
@@ -407,26 +410,41 @@ void SweepChart::drawTrace (juce::Graphics& g, const Trace& trace, juce::Rectang
     if (n < 2)
         return;
 
-    g.setColour (trace.colour);
-    juce::Path path;
-    int runStart = 0;
-    if (mode == Phase)
+    if (reducePoints)
     {
-        // Wraps are found on every point, so a reduced drawing breaks exactly where the full one would.
-        for (int i = 1; i < n; ++i)
+        // Every point counts (wraps are found on every point, so the line breaks exactly where a full
+        // drawing would), but each pixel column keeps only what it can show, and the outline is kept
+        // until the data, the view or the size change.
+        auto& outline = outlines[id];
+        CurvePathCache::Key key;
+        key.dataVersion = outline.version;
+        key.x = xAxis ();
+        key.y = yAxis ();
+        key.yLow = 2.0f;
+        key.yHigh = (float) plot.getBottom () + 2.0f;
+        key.pixelScale = pixelScale;
+        key.thickness = 1.8f;
+        key.extra = mode;
+        if (!outline.cache.isCurrentFor (key))
         {
-            if (std::abs (trace.y[(size_t) i] - trace.y[(size_t) i - 1]) > 160.0f)
-            {
-                addRun (path, trace, runStart, i, plot, pixelScale);
-                g.strokePath (path,
-                              juce::PathStrokeType (1.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-                path.clear ();
-                runStart = i;
-            }
+            CurveReduction how;
+            how.yLow = key.yLow;
+            how.yHigh = key.yHigh;
+            how.wrapJump = mode == Phase ? 160.0f : 0.0f;
+            how.pixelScale = pixelScale;
+            reduceCurve (trace.x.data (), trace.y.data (), (size_t) n, key.x, key.y, how, reduced);
+            CurveStyle style;
+            style.thickness = key.thickness;
+            style.opaque = trace.colour.isOpaque ();
+            style.united = true;
+            outline.cache.build (key, reduced, style);
         }
+        outline.cache.draw (g, trace.colour, trace.colour);
     }
-    addRun (path, trace, runStart, n, plot, pixelScale);
-    g.strokePath (path, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    else
+    {
+        strokeEveryPoint (g, trace, plot);
+    }
 
     if (trace.name.isNotEmpty ())
     {
@@ -439,119 +457,38 @@ void SweepChart::drawTrace (juce::Graphics& g, const Trace& trace, juce::Rectang
     }
 }
 
-void SweepChart::addRun (juce::Path& path, const Trace& trace, int begin, int end, juce::Rectangle<int> plot,
-                         float pixelScale) const
+// The reference drawing: one cubic segment per pair of points, stroked on every repaint.
+void SweepChart::strokeEveryPoint (juce::Graphics& g, const Trace& trace, juce::Rectangle<int> plot)
 {
+    const int n = (int) std::min (trace.x.size (), trace.y.size ());
+    const auto x = xAxis ();
+    const auto y = yAxis ();
     const float yLow = 2.0f, yHigh = (float) plot.getBottom () + 2.0f;
-    bool first = true;
+    g.setColour (trace.colour);
+    juce::Path path;
+    bool started = false;
     float prevX = 0, prevY = 0;
-    auto emit = [&] (int i, bool straight)
+    for (int i = 0; i < n; ++i)
     {
-        const float sx = xToScreen (trace.x[(size_t) i]);
-        float sy = yToScreen (trace.y[(size_t) i]);
+        if (i > 0 && mode == Phase && std::abs (trace.y[(size_t) i] - trace.y[(size_t) i - 1]) > 160.0f)
+        {
+            g.strokePath (path, juce::PathStrokeType (1.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            path.clear ();
+            started = false;
+        }
+        const float sx = x.toPixel (trace.x[(size_t) i]);
+        float sy = y.toPixel (trace.y[(size_t) i]);
         sy = std::isnan (sy) ? yHigh : juce::jlimit (yLow, yHigh, sy);
-        if (first)
-        {
+        if (!started)
             path.startNewSubPath (sx, sy);
-            first = false;
-        }
-        else if (straight)
-        {
-            path.lineTo (sx, sy);
-        }
         else
         {
             const float m = (prevX + sx) / 2.0f;
             path.cubicTo (m, prevY, m, sy, sx, sy);
         }
+        started = true;
         prevX = sx;
         prevY = sy;
-    };
-
-    const float pw = (float) plot.getWidth ();
-    if (!reducePoints || pw < 1.0f || end - begin <= 4)
-    {
-        for (int i = begin; i < end; ++i)
-            emit (i, false);
-        return;
     }
-
-    // Points are grouped by the device pixel column they fall in; everything left or right of the plot
-    // (plus a margin for the stroke) shares one column per side. Each group keeps its first, lowest,
-    // highest and last point, so the outline and every peak survive while the cost follows the width.
-    const float px = (float) plot.getX ();
-    const int lowCol = (int) std::floor ((px - 2.0f) * pixelScale);
-    const int highCol = (int) std::floor ((px + pw + 2.0f) * pixelScale);
-    const bool logView = isLogView ();
-    const double lx = std::log ((double) xMax / xMin);
-    auto screenToX = [&] (double s)
-    {
-        const double t = (s - px) / pw;
-        return logView ? (double) xMin * std::exp (lx * t) : (double) xMin + t * ((double) xMax - xMin);
-    };
-    auto columnOf = [&] (float sx)
-    {
-        const float c = std::floor (sx * pixelScale);
-        if (!(c > (float) lowCol))
-            return lowCol;
-        if (c >= (float) highCol)
-            return highCol;
-        return (int) c;
-    };
-    const float inf = std::numeric_limits<float>::infinity ();
-
-    int g = begin;
-    while (g < end)
-    {
-        const int col = columnOf (xToScreen (trace.x[(size_t) g]));
-        const float lo = col == lowCol ? -inf : (float) screenToX ((double) col / pixelScale);
-        const float hi = col == highCol ? inf : (float) screenToX ((double) (col + 1) / pixelScale);
-        const float* xs = trace.x.data ();
-        const float* ys = trace.y.data ();
-        int j = g + 1;
-        int iMin = g, iMax = g;
-        float yMinV = ys[g], yMaxV = ys[g];
-        while (j < end)
-        {
-            const float v = xs[j];
-            if (!(v >= lo && v < hi))
-                break;
-            const float yy = ys[j];
-            if (yy < yMinV)
-            {
-                yMinV = yy;
-                iMin = j;
-            }
-            if (yy > yMaxV)
-            {
-                yMaxV = yy;
-                iMax = j;
-            }
-            ++j;
-        }
-        // Inside one pixel column a curve with horizontal tangents and a straight line cover the same
-        // pixels, and the column's lowest and highest points span everything it holds. The run's own
-        // ends are kept exactly.
-        if (j - g <= 2)
-        {
-            for (int i = g; i < j; ++i)
-                emit (i, i > g);
-        }
-        else
-        {
-            int keep[4] = {g == begin ? g : -1, std::min (iMin, iMax), std::max (iMin, iMax), j == end ? j - 1 : -1};
-            int last = -1;
-            bool firstInColumn = true;
-            for (int i : keep)
-            {
-                if (i >= 0 && i != last)
-                {
-                    emit (i, !firstInColumn);
-                    firstInColumn = false;
-                    last = i;
-                }
-            }
-        }
-        g = j;
-    }
+    g.strokePath (path, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }

@@ -1,7 +1,9 @@
 #pragma once
 // One view of the sweep page: impulse responses over time, or magnitude / phase over log frequency.
 
+#include "widgets/ChartAxis.h"
 #include "widgets/ChartZoom.h"
+#include "widgets/CurveReducer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -59,6 +61,8 @@ public:
     juce::Rectangle<int> plotArea () const;
     float xToScreen (float v) const;
     float yToScreen (float v) const;
+    ChartAxis xAxis () const;
+    ChartAxis yAxis () const;
 
     // Dense curves are drawn through at most a few points per pixel column; off only to compare pictures.
     void setPointReduction (bool shouldReduce);
@@ -77,8 +81,9 @@ private:
     void clampRanges ();
     juce::Rectangle<float> xLabelBox (float x, float plotBottom, float textWidth) const;
     bool isLogView () const { return mode == Frequency || mode == Phase; }
-    void drawTrace (juce::Graphics&, const Trace&, juce::Rectangle<int> plot, float pixelScale) const;
-    void addRun (juce::Path&, const Trace&, int begin, int end, juce::Rectangle<int> plot, float pixelScale) const;
+    void drawTrace (juce::Graphics&, const juce::String& id, const Trace&, juce::Rectangle<int> plot, float pixelScale);
+    void strokeEveryPoint (juce::Graphics&, const Trace&, juce::Rectangle<int> plot);
+    void drawLayer (juce::Rectangle<int> plot, float pixelScale);
 
     int mode = Impulse;
     std::map<juce::String, Trace, Utf8Less> traces;
@@ -88,6 +93,33 @@ private:
     float dragXMin = 0, dragXMax = 0, dragYMin = 0, dragYMax = 0;
     ChartZoom zoom;
     bool reducePoints = true;
+
+    // Each trace's outline, kept until its data, the view or the size change.
+    struct Outline
+    {
+        juce::uint64 version = 0;
+        CurvePathCache cache;
+    };
+    std::map<juce::String, Outline, Utf8Less> outlines;
+    juce::uint64 nextVersion = 1;
+    ReducedCurve reduced; // scratch, reused
+
+    // The traces as last drawn, and what they were drawn for.
+    struct LayerKey
+    {
+        juce::uint64 traces = 0;
+        ChartAxis x, y;
+        float pixelScale = 1.0f;
+        juce::Rectangle<int> plot;
+        bool operator== (const LayerKey& o) const
+        {
+            return traces == o.traces && x == o.x && y == o.y && pixelScale == o.pixelScale && plot == o.plot;
+        }
+    };
+    juce::Image layer;
+    LayerKey layerKey;
+    bool layerValid = false;
+    juce::uint64 tracesVersion = 1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SweepChart)
 };

@@ -93,6 +93,7 @@ struct Reducer
         }
         else
         {
+            // The lowest and highest point span everything the column holds.
             const size_t a = std::min (minIndex, maxIndex), b = std::max (minIndex, maxIndex);
             emit (a);
             if (b != a)
@@ -158,37 +159,34 @@ struct Reducer
 // are drawn as rectangles instead of stroked cubics: at that spacing the cubic is a vertical band
 // (or a step rising at its midpoint) and the picture is the same, while the renderer strokes a long
 // zigzag path slowly. Wider segments keep the stroked cubic.
-bool isStep (juce::Point<float> a, juce::Point<float> b)
+bool isStep (juce::Point<float> a, juce::Point<float> b, float thickness)
 {
-    const float dx = std::abs (b.x - a.x);
-    return dx < 1.0f || (dx <= 1.5f && std::abs (b.y - a.y) > 2.0f * dx);
+    const float dx = std::abs (b.x - a.x), dy = std::abs (b.y - a.y);
+    return (dx < 1.0f && dy > 2.0f * thickness) || (dx <= 1.5f && dy > 2.0f * dx && dy > 2.0f * thickness);
 }
 
-// The area a square pen of half-width h covers along the segment p-q: the hull of the two squares.
-void addSweptSquare (juce::Path& area, juce::Point<float> p, juce::Point<float> q, float h)
+// A straight stroke from p to q (less than a pixel apart in x) as rectangles: one per slab of its
+// height, each as wide as the stroke plus the slab's share of the slant. Its ends are left to the
+// neighbouring segments, which arrive level and so cover them as a round pen would.
+void addStraightStroke (std::vector<juce::Rectangle<float>>& rects, juce::Point<float> p, juce::Point<float> q, float h)
 {
-    if (q.x < p.x)
+    if (q.y < p.y)
         std::swap (p, q);
-    if (q.y >= p.y) // down to the right
+    const float dx = q.x - p.x;
+    // A shallow stroke is as thick as the pen; a steep one ends in about a round pen's cap.
+    const float cap = q.y - p.y < 2.0f * h ? h : 0.6f * h;
+    const int slabs = q.y - p.y > 2.0f * h ? std::clamp ((int) std::ceil (std::abs (dx) / 0.34f), 1, 5) : 1;
+    for (int k = 0; k < slabs; ++k)
     {
-        area.startNewSubPath (p.x - h, p.y - h);
-        area.lineTo (p.x + h, p.y - h);
-        area.lineTo (q.x + h, q.y - h);
-        area.lineTo (q.x + h, q.y + h);
-        area.lineTo (q.x - h, q.y + h);
-        area.lineTo (p.x - h, p.y + h);
+        const float t0 = (float) k / (float) slabs, t1 = (float) (k + 1) / (float) slabs;
+        const float x0 = p.x + dx * t0, x1 = p.x + dx * t1;
+        const float y0 = k == 0 ? p.y - cap : p.y + (q.y - p.y) * t0;
+        const float y1 = k == slabs - 1 ? q.y + cap : p.y + (q.y - p.y) * t1;
+        rects.push_back (
+            juce::Rectangle<float>::leftTopRightBottom (std::min (x0, x1) - h, y0, std::max (x0, x1) + h, y1));
     }
-    else // up to the right
-    {
-        area.startNewSubPath (p.x - h, p.y - h);
-        area.lineTo (q.x - h, q.y - h);
-        area.lineTo (q.x + h, q.y - h);
-        area.lineTo (q.x + h, q.y + h);
-        area.lineTo (p.x + h, p.y + h);
-        area.lineTo (p.x - h, p.y + h);
-    }
-    area.closeSubPath ();
 }
+
 } // namespace
 
 void reduceCurve (const float* xs, const float* ys, size_t n, const ChartAxis& xAxis, const ChartAxis& yAxis,
@@ -210,8 +208,7 @@ void CurvePathCache::build (const Key& k, const ReducedCurve& curve, const Curve
     valid = true;
     fillArea.clear ();
     strokeOutlines.clear ();
-    stepArea.clear ();
-    stepArea.setUsingNonZeroWinding (true);
+    stepRects.clear ();
 
     const auto& all = curve.points;
     const float h = style.thickness / 2.0f;
@@ -241,7 +238,8 @@ void CurvePathCache::build (const Key& k, const ReducedCurve& curve, const Curve
         const size_t n = (size_t) (run.end - run.begin);
         if (n == 0)
             continue;
-        auto stepAt = [&] (size_t i) { return style.opaque && isStep (pts[i], pts[i + 1]); }; // segment i -> i+1
+        auto stepAt = [&] (size_t i)
+        { return style.opaque && isStep (pts[i], pts[i + 1], style.thickness); }; // segment i -> i+1
         auto mid = [&] (size_t i) { return (pts[i].x + pts[i + 1].x) / 2.0f; };
 
         if (style.fill)
@@ -293,16 +291,14 @@ void CurvePathCache::build (const Key& k, const ReducedCurve& curve, const Curve
                 inPath = false;
                 if (std::abs (b.x - a.x) < 1.0f)
                 {
-                    // Within one column: a straight stroke between the two (a square pen swept along it).
-                    addSweptSquare (stepArea, a, b, h);
+                    // Within one column: a straight stroke between the two, as level slabs thin enough
+                    // to follow its slant.
+                    addStraightStroke (stepRects, a, b, h);
                     continue;
                 }
-                // A step: level from each end to the midpoint, the rise at the midpoint.
-                const float mx = mid (i);
-                stepArea.addRectangle (juce::Rectangle<float>::leftTopRightBottom (a.x - h, a.y - h, mx + h, a.y + h));
-                stepArea.addRectangle (juce::Rectangle<float>::leftTopRightBottom (mx - h, std::min (a.y, b.y) - h,
-                                                                                   mx + h, std::max (a.y, b.y) + h));
-                stepArea.addRectangle (juce::Rectangle<float>::leftTopRightBottom (mx - h, b.y - h, b.x + h, b.y + h));
+                // A steep step to the next column: the same straight slabs (the cubic between two
+                // points this close is a slanted rise).
+                addStraightStroke (stepRects, a, b, h);
                 continue;
             }
             if (!inPath)
@@ -341,17 +337,28 @@ void CurvePathCache::build (const Key& k, const ReducedCurve& curve, const Curve
     }
 
     // The cubics meet with level tangents, so mitred joints only meet the flattening's shallow
-    // corners: the picture of curved joints at a fraction of their cost.
+    // corners: nearly the picture of curved joints at a fraction of their cost. A united drawing is
+    // filled once and cached by its chart, so it takes the exact joints.
+    const auto joints = style.united ? juce::PathStrokeType::curved : juce::PathStrokeType::mitered;
     auto outline = [&] (const juce::Path& line, juce::PathStrokeType::EndCapStyle cap)
     {
         if (line.isEmpty ())
             return;
         strokeOutlines.emplace_back ();
-        juce::PathStrokeType (style.thickness, juce::PathStrokeType::mitered, cap)
-            .createStrokedPath (strokeOutlines.back (), line);
+        juce::PathStrokeType (style.thickness, joints, cap).createStrokedPath (strokeOutlines.back (), line);
     };
     outline (roundLine, juce::PathStrokeType::rounded);
     outline (buttLine, juce::PathStrokeType::butt);
+    combined.clear ();
+    if (style.united)
+    {
+        for (const auto& r : stepRects)
+            combined.addRectangle (r);
+        for (const auto& o : strokeOutlines)
+            combined.addPath (o);
+        stepRects.clear ();
+        strokeOutlines.clear ();
+    }
 }
 
 void CurvePathCache::draw (juce::Graphics& g, juce::Colour lineColour, juce::Colour fillColour) const
@@ -362,8 +369,10 @@ void CurvePathCache::draw (juce::Graphics& g, juce::Colour lineColour, juce::Col
         g.fillPath (fillArea);
     }
     g.setColour (lineColour);
-    if (!stepArea.isEmpty ())
-        g.fillPath (stepArea);
+    if (!combined.isEmpty ())
+        g.fillPath (combined);
+    for (const auto& r : stepRects)
+        g.fillRect (r);
     for (const auto& o : strokeOutlines)
         g.fillPath (o);
 }

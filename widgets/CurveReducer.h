@@ -11,7 +11,9 @@
 // - CurvePathCache turns the reduced points into the outline of the stroke (cubic segments with level
 //   tangents, as every chart draws its lines), plus the area under the curve when asked, and keeps
 //   them: a repaint with an unchanged Key only fills. Bump your data version whenever a curve's values
-//   change.
+//   change. Dense stretches become rectangles, which are cheap to fill one by one but shade shared edge
+//   pixels twice; CurveStyle::united fills everything as one area instead, exact but slower, for a
+//   chart that keeps its drawn picture (SweepChart keeps an image of its traces).
 //       CurvePathCache::Key key {dataVersion, xAxis, yAxis, yLow, yHigh, pixelScale, thickness};
 //       if (!cache.isCurrentFor (key)) { reduceCurve (xs, ys, n, xAxis, yAxis, how, reduced);
 //                                        cache.build (key, reduced, style); }
@@ -68,6 +70,10 @@ struct CurveStyle
     // The area down to fillBottom (a screen y) under each run.
     bool fill = false;
     float fillBottom = 0.0f;
+    // The whole stroke as one area with curved joints: where its pieces overlap, the edge pixels are
+    // shaded once, exactly as one stroke of every point would shade them. Filling it costs a few times
+    // more, so it suits a chart that keeps its drawn picture; otherwise the pieces are filled one by one.
+    bool united = false;
 };
 
 class CurvePathCache
@@ -96,13 +102,17 @@ public:
     // The area (when built with fill) in fillColour, then the stroke in lineColour.
     void draw (juce::Graphics& g, juce::Colour lineColour, juce::Colour fillColour) const;
 
-    bool isEmpty () const { return strokeOutlines.empty () && stepArea.isEmpty () && fillArea.isEmpty (); }
+    bool isEmpty () const
+    {
+        return strokeOutlines.empty () && stepRects.empty () && fillArea.isEmpty () && combined.isEmpty ();
+    }
 
 private:
     Key key;
     bool valid = false;
     juce::Path fillArea;
     std::vector<juce::Path> strokeOutlines;
-    juce::Path stepArea;           // the stretches drawn as areas rather than stroked
-    std::vector<float> columnTops; // scratch for the area of stepped stretches
+    std::vector<juce::Rectangle<float>> stepRects; // stretches drawn as rectangles rather than stroked
+    juce::Path combined;                           // the united stroke
+    std::vector<float> columnTops;                 // scratch for the area of stepped stretches
 };

@@ -59,11 +59,10 @@ void SpectrumDisplay::setCurve (int index, const std::vector<float>& dB, juce::C
     if (index < 0 || index >= numCurves)
         return;
 
-    geometry[(size_t) index].valid = false;
+    ++curveVersions[(size_t) index];
     auto& c = curves[(size_t) index];
     c.values = dB;
     c.freqs.clear ();
-    c.freqsAscending = true;
     c.colour = colour;
     c.name = name;
     c.fill = fill;
@@ -72,7 +71,7 @@ void SpectrumDisplay::setCurve (int index, const std::vector<float>& dB, juce::C
 
     if (peakHold && index == 0)
     {
-        peakOutlineValid = false;
+        ++peakVersion;
         if (peakTrace.size () != dB.size ())
             peakTrace.assign (dB.size (), -200.0f);
         for (size_t i = 0; i < dB.size (); ++i)
@@ -88,11 +87,10 @@ void SpectrumDisplay::setCurveXY (int index, const std::vector<float>& freqsHz, 
     if (index < 0 || index >= numCurves)
         return;
 
-    geometry[(size_t) index].valid = false;
+    ++curveVersions[(size_t) index];
     auto& c = curves[(size_t) index];
     c.freqs = freqsHz;
     c.values = values;
-    c.freqsAscending = std::is_sorted (freqsHz.begin (), freqsHz.end ());
     c.colour = colour;
     c.name = name;
     c.fill = fill;
@@ -105,11 +103,10 @@ void SpectrumDisplay::clearCurve (int index)
     contentChanged = true;
     if (index < 0 || index >= numCurves)
         return;
-    geometry[(size_t) index].valid = false;
+    ++curveVersions[(size_t) index];
     auto& c = curves[(size_t) index];
     c.values.clear ();
     c.freqs.clear ();
-    c.freqsAscending = true;
     c.visible = false;
 }
 
@@ -139,25 +136,22 @@ void SpectrumDisplay::resetPeakHold ()
 {
     contentChanged = true;
     std::fill (peakTrace.begin (), peakTrace.end (), -200.0f);
-    peakOutlineValid = false;
+    ++peakVersion;
 }
 
 void SpectrumDisplay::zoomFrequency (float factor)
 {
-    const float c = std::sqrt (minHz * maxHz);
-    const float lo = c * std::pow (minHz / c, factor);
-    const float hi = c * std::pow (maxHz / c, factor);
-    minHz = std::max (lo, lowestHz);
-    maxHz = std::min (hi, highestHz);
+    const auto r = ChartAxis::clampEachEnd (frequencyAxis ().zoomedAboutCentre (factor), lowestHz, highestHz);
+    minHz = r.lo;
+    maxHz = r.hi;
     repaint ();
 }
 
 void SpectrumDisplay::zoomLevel (float factor)
 {
-    const float m = (minDb + maxDb) / 2.0f;
-    const float h = (maxDb - minDb) / 2.0f * factor;
-    minDb = std::max (m - h, lowestDb);
-    maxDb = std::min (m + h, dbUpperLimit);
+    const auto r = ChartAxis::clampEachEnd (levelAxis ().zoomedAboutCentre (factor), lowestDb, dbUpperLimit);
+    minDb = r.lo;
+    maxDb = r.hi;
     repaint ();
 }
 
@@ -166,31 +160,36 @@ juce::Rectangle<int> SpectrumDisplay::getPlotArea () const
     return {52, 10, std::max (0, getWidth () - 104), std::max (0, getHeight () - 48)};
 }
 
-float SpectrumDisplay::xForFrequency (float hz) const
+ChartAxis SpectrumDisplay::frequencyAxis () const
 {
     const auto plot = getPlotArea ();
-    if (hz <= 0.0f)
-        return (float) plot.getX ();
-    const float lo = std::log10 (minHz);
-    return (float) plot.getX () + (float) plot.getWidth () * (std::log10 (hz) - lo) / (std::log10 (maxHz) - lo);
+    return ChartAxis::logarithmic (minHz, maxHz, (float) plot.getX (), (float) plot.getRight ());
+}
+
+ChartAxis SpectrumDisplay::levelAxis () const
+{
+    const auto plot = getPlotArea ();
+    return ChartAxis::linear (minDb, maxDb, (float) plot.getBottom (), (float) plot.getY ());
+}
+
+float SpectrumDisplay::xForFrequency (float hz) const
+{
+    return frequencyAxis ().toPixel (hz);
 }
 
 float SpectrumDisplay::frequencyForX (float x) const
 {
-    const auto plot = getPlotArea ();
-    return minHz * std::pow (maxHz / minHz, (x - (float) plot.getX ()) / (float) plot.getWidth ());
+    return frequencyAxis ().toValue (x);
 }
 
 float SpectrumDisplay::yForLevel (float db) const
 {
-    const auto plot = getPlotArea ();
-    return (float) plot.getBottom () - (float) plot.getHeight () * (db - minDb) / (maxDb - minDb);
+    return levelAxis ().toPixel (db);
 }
 
 float SpectrumDisplay::levelForY (float y) const
 {
-    const auto plot = getPlotArea ();
-    return ((float) plot.getBottom () - y) / (float) plot.getHeight () * (maxDb - minDb) + minDb;
+    return levelAxis ().toValue (y);
 }
 
 float SpectrumDisplay::clampY (float y, juce::Rectangle<int> plot) const
@@ -312,7 +311,11 @@ void SpectrumDisplay::drawPeakTrace (juce::Graphics& g, juce::Rectangle<int> plo
         return;
 
     // The outline is kept until the trace or the view changes.
-    const ViewKey key{minHz, maxHz, minDb, maxDb, dbUpperLimit, sampleRate, plot};
+    CurvePathCache::Key key;
+    key.dataVersion = peakVersion;
+    key.x = frequencyAxis ();
+    key.y = levelAxis ();
+    key.extra = sampleRate;
     if (!peakOutlineValid || !(peakOutlineKey == key))
     {
         const double spacing = sampleRate / (2.0 * n);
@@ -346,12 +349,16 @@ void SpectrumDisplay::drawPeakTrace (juce::Graphics& g, juce::Rectangle<int> plo
     }
 }
 
+// Part of the spectrum's 600 log-spaced samples, interpolated between bins.
 void SpectrumDisplay::collectBinSpacedPoints (const Curve& c, juce::Rectangle<int> plot)
 {
+    reduced.clear ();
     const int n = (int) c.values.size ();
     if (n < 2)
         return;
 
+    const auto x = frequencyAxis ();
+    const auto y = levelAxis ();
     const double spacing = sampleRate / (2.0 * n);
     for (int i = 0; i < 600; ++i)
     {
@@ -365,329 +372,49 @@ void SpectrumDisplay::collectBinSpacedPoints (const Curve& c, juce::Rectangle<in
         if (!std::isfinite (v))
             continue;
         v = juce::jlimit (lowestDb, dbUpperLimit, v);
-        points.emplace_back (xForFrequency (f), clampY (yForLevel (v), plot));
+        reduced.points.emplace_back (x.toPixel (f), clampY (y.toPixel (v), plot));
     }
+    if (!reduced.points.empty ())
+        reduced.runs.push_back ({0, (int) reduced.points.size (), false});
 }
 
-// Curves at explicit frequencies can hold 65537 points or more. Points that
-// share a pixel column are reduced to their minimum and maximum (in their own
-// order), so peaks survive and the cost follows the chart's width.
-void SpectrumDisplay::collectExplicitPoints (const Curve& c, juce::Rectangle<int> plot)
-{
-    const size_t n = std::min (c.freqs.size (), c.values.size ());
-    const int width = plot.getWidth ();
-
-    struct Column
-    {
-        int column = 0;
-        size_t minIndex = 0, maxIndex = 0;
-        float minValue = 0.0f, maxValue = 0.0f;
-        bool open = false;
-    } col;
-
-    auto emit = [&]
-    {
-        if (!col.open)
-            return;
-        auto add = [&] (size_t i, float v)
-        { points.emplace_back (xForFrequency (c.freqs[i]), clampY (yForLevel (v), plot)); };
-        if (col.minIndex == col.maxIndex)
-            add (col.minIndex, col.minValue);
-        else if (col.minIndex < col.maxIndex)
-        {
-            add (col.minIndex, col.minValue);
-            add (col.maxIndex, col.maxValue);
-        }
-        else
-        {
-            add (col.maxIndex, col.maxValue);
-            add (col.minIndex, col.minValue);
-        }
-        col.open = false;
-    };
-
-    auto take = [&] (size_t i, int column)
-    {
-        const float raw = c.values[i];
-        if (std::isnan (raw))
-            return;
-        const float v = juce::jlimit (lowestDb, dbUpperLimit, raw);
-        if (col.open && column != col.column)
-            emit ();
-        if (!col.open)
-        {
-            col = {column, i, i, v, v, true};
-            return;
-        }
-        if (v < col.minValue)
-        {
-            col.minValue = v;
-            col.minIndex = i;
-        }
-        if (v > col.maxValue)
-        {
-            col.maxValue = v;
-            col.maxIndex = i;
-        }
-    };
-
-    if (c.freqsAscending)
-    {
-        // Walk the sorted frequencies against the columns' frequency edges:
-        // no logarithm per point, and a plain min/max scan per column.
-        const auto first = std::lower_bound (c.freqs.begin (), c.freqs.begin () + (long) n, minHz);
-        const auto last = std::upper_bound (first, c.freqs.begin () + (long) n, maxHz);
-        size_t i = (size_t) (first - c.freqs.begin ());
-        const size_t end = (size_t) (last - c.freqs.begin ());
-        const float* freqs = c.freqs.data ();
-        const float* values = c.values.data ();
-        const float ratio = maxHz / minHz;
-        for (int column = 0; column <= width && i < end; ++column)
-        {
-            const float edge = column >= width - 1 ? std::numeric_limits<float>::infinity ()
-                                                   : minHz * std::pow (ratio, (float) (column + 1) / (float) width);
-            size_t j = i;
-            while (j < end && freqs[j] < edge)
-                ++j;
-            if (j == i)
-                continue;
-            if (j - i <= 2)
-            {
-                for (; i < j; ++i)
-                    take (i, column);
-                continue;
-            }
-            // Extremes first (a branch-free scan), then where they lie. NaN never
-            // wins a comparison, so it is skipped as in take().
-            float loValue = std::numeric_limits<float>::infinity (), hiValue = -loValue;
-            for (size_t k = i; k < j; ++k)
-            {
-                const float v = values[k];
-                loValue = v < loValue ? v : loValue;
-                hiValue = v > hiValue ? v : hiValue;
-            }
-            size_t lo = end, hi = end;
-            for (size_t k = i; k < j && (lo == end || hi == end); ++k)
-            {
-                if (lo == end && values[k] == loValue)
-                    lo = k;
-                if (hi == end && values[k] == hiValue)
-                    hi = k;
-            }
-            i = j;
-            if (lo == end && hi == end)
-                continue; // nothing finite here (infinities are clamped like any value)
-            if (lo == end)
-                lo = hi;
-            if (hi == end)
-                hi = lo;
-            take (std::min (lo, hi), column);
-            take (std::max (lo, hi), column);
-        }
-    }
-    else
-    {
-        for (size_t i = 0; i < n; ++i)
-            if (inRange (c.freqs[i], minHz, maxHz))
-                take (i, (int) std::floor (xForFrequency (c.freqs[i])));
-    }
-    emit ();
-}
-
-// Segments whose ends share a pixel column (dense curves), and steep ones
-// barely wider than that, are drawn as rectangles instead of stroked cubics:
-// at that spacing the cubic is a vertical band (or a step rising at its
-// midpoint) and the picture is the same, while the renderer strokes a long
-// zigzag path slowly. Wider segments keep the stroked cubic.
-static bool isStep (juce::Point<float> a, juce::Point<float> b)
-{
-    const float dx = std::abs (b.x - a.x);
-    return dx < 1.0f || (dx <= 1.5f && std::abs (b.y - a.y) > 2.0f * dx);
-}
-
-void SpectrumDisplay::ColumnSpans::begin (int numColumns)
-{
-    top.assign ((size_t) std::max (0, numColumns), std::numeric_limits<float>::infinity ());
-}
-
-void SpectrumDisplay::ColumnSpans::add (float left, float right, float y)
-{
-    const int n = (int) top.size ();
-    const int c0 = std::max (0, (int) std::floor (left));
-    const int c1 = std::min (n - 1, (int) std::ceil (right) - 1);
-    for (int col = c0; col <= c1; ++col)
-        top[(size_t) col] = std::min (top[(size_t) col], y);
-}
-
-// The area under the columns' tops as a polygon: one fill for the whole area
-// instead of a call per column.
-void SpectrumDisplay::ColumnSpans::addAreaDownTo (float bottomY, juce::Path& path) const
-{
-    const int n = (int) top.size ();
-    bool open = false;
-    for (int col = 0; col <= n; ++col)
-    {
-        const bool covered = col < n && top[(size_t) col] < bottomY;
-        if (covered)
-        {
-            if (!open)
-                path.startNewSubPath ((float) col, bottomY);
-            path.lineTo ((float) col, top[(size_t) col]);
-            path.lineTo ((float) col + 1.0f, top[(size_t) col]);
-            open = true;
-        }
-        else if (open)
-        {
-            path.lineTo ((float) col, bottomY);
-            path.closeSubPath ();
-            open = false;
-        }
-    }
-}
-
-// Turns a curve's points into what is filled on screen: the area under it,
-// the stroke's outline and the rectangles of its stepped parts. Kept with the
-// points, so a repaint of an unchanged curve only fills.
-void SpectrumDisplay::buildGeometry (const Curve& c, juce::Rectangle<int> plot, CurveGeometry& geo)
-{
-    geo.fillArea.clear ();
-    geo.strokeOutlines.clear ();
-    geo.stepRects.clear ();
-
-    const auto& pts = geo.points;
-    const size_t n = pts.size ();
-    if (n == 0)
-        return;
-
-    const float bottom = (float) plot.getBottom ();
-    const float h = c.thickness / 2.0f;
-    // Overlapping rectangles would darken a translucent colour.
-    const bool opaque = c.colour.isOpaque ();
-    auto stepAt = [&] (size_t i) { return opaque && isStep (pts[i], pts[i + 1]); }; // segment i -> i+1
-    auto mid = [&] (size_t i) { return (pts[i].x + pts[i + 1].x) / 2.0f; };
-
-    if (c.fill)
-    {
-        // Stepped parts as pixel columns up to the highest point in each (the
-        // stroke covers the rest), the others as a polygon through the points.
-        spans.begin (getWidth ());
-        bool open = false;
-        for (size_t i = 0; i < n; ++i)
-        {
-            const bool stepBefore = i > 0 && stepAt (i - 1);
-            const bool stepAfter = i + 1 < n && stepAt (i);
-            if (stepBefore || stepAfter)
-            {
-                const float left = stepBefore ? mid (i - 1) : pts[i].x;
-                const float right = stepAfter ? mid (i) : pts[i].x;
-                if (right > left && pts[i].y < bottom)
-                    spans.add (left, right, pts[i].y);
-            }
-            const bool pathAfter = i + 1 < n && !stepAt (i);
-            if (pathAfter && !open)
-            {
-                geo.fillArea.startNewSubPath (pts[i].x, bottom);
-                geo.fillArea.lineTo (pts[i]);
-                open = true;
-            }
-            else if (open)
-            {
-                geo.fillArea.lineTo (pts[i]);
-                if (!pathAfter)
-                {
-                    geo.fillArea.lineTo (pts[i].x, bottom);
-                    geo.fillArea.closeSubPath ();
-                    open = false;
-                }
-            }
-        }
-        spans.addAreaDownTo (bottom, geo.fillArea);
-    }
-
-    if (n == 1)
-        return; // a lone point strokes nothing
-
-    // The cubics meet with level tangents, so mitred joints only meet the
-    // flattening's shallow corners: the picture of curved joints at a fraction
-    // of their cost.
-    const juce::PathStrokeType stroke (c.thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded);
-    juce::Path line;
-    bool inPath = false;
-    auto flushLine = [&]
-    {
-        if (!line.isEmpty ())
-        {
-            geo.strokeOutlines.emplace_back ();
-            stroke.createStrokedPath (geo.strokeOutlines.back (), line);
-        }
-        line.clear ();
-        inPath = false;
-    };
-    auto addRect = [&] (float l, float t, float r, float b)
-    { geo.stepRects.push_back (juce::Rectangle<float>::leftTopRightBottom (l, t, r, b)); };
-    for (size_t i = 0; i + 1 < n; ++i)
-    {
-        const auto a = pts[i], b = pts[i + 1];
-        if (stepAt (i))
-        {
-            inPath = false;
-            if (std::abs (b.x - a.x) < 1.0f)
-            {
-                // Within one column: the stroke is the vertical band between the two.
-                addRect (std::min (a.x, b.x) - h, std::min (a.y, b.y) - h, std::max (a.x, b.x) + h,
-                         std::max (a.y, b.y) + h);
-                continue;
-            }
-            // A step: flat from each end to the midpoint, the rise at the midpoint.
-            const float mx = mid (i);
-            addRect (a.x - h, a.y - h, mx + h, a.y + h);
-            addRect (mx - h, std::min (a.y, b.y) - h, mx + h, std::max (a.y, b.y) + h);
-            addRect (mx - h, b.y - h, b.x + h, b.y + h);
-            continue;
-        }
-        if (!inPath)
-        {
-            line.startNewSubPath (a);
-            inPath = true;
-        }
-        const float mx = (a.x + b.x) / 2.0f;
-        line.cubicTo (mx, a.y, mx, b.y, b.x, b.y);
-    }
-    flushLine ();
-}
-
-// A curve's points and geometry depend only on its data, the view and the
-// size, which change far less often than the 16 ms repaint; they are kept per
-// slot until one of them changes.
 void SpectrumDisplay::drawCurve (juce::Graphics& g, int index, juce::Rectangle<int> plot)
 {
     const auto& c = curves[(size_t) index];
-    auto& geo = geometry[(size_t) index];
-    const ViewKey key{minHz, maxHz, minDb, maxDb, dbUpperLimit, sampleRate, plot};
+    auto& outline = outlines[(size_t) index];
+    CurvePathCache::Key key;
+    key.dataVersion = curveVersions[(size_t) index];
+    key.x = frequencyAxis ();
+    key.y = levelAxis ();
+    key.thickness = c.thickness;
+    // Values are clamped to [-200, upper limit] and then to the rows of the plot: one band of rows.
+    key.yLow = std::max (8.0f, key.y.toPixel (dbUpperLimit));
+    key.yHigh = std::min ((float) plot.getBottom () + 2.0f, key.y.toPixel (lowestDb));
+    key.extra = c.freqs.empty () ? sampleRate : 0.0;
 
-    if (!geo.valid || !(geo.key == key))
+    if (!outline.isCurrentFor (key))
     {
-        points.clear ();
         if (c.freqs.empty ())
             collectBinSpacedPoints (c, plot);
         else
-            collectExplicitPoints (c, plot);
-        geo.points.swap (points);
-        buildGeometry (c, plot, geo);
-        geo.key = key;
-        geo.valid = true;
+        {
+            // Curves at explicit frequencies can hold 65537 points or more: cut to what each pixel
+            // column can show.
+            CurveReduction how;
+            how.onlyInRange = true;
+            how.yLow = key.yLow;
+            how.yHigh = key.yHigh;
+            reduceCurve (c.freqs.data (), c.values.data (), std::min (c.freqs.size (), c.values.size ()), key.x, key.y,
+                         how, reduced);
+        }
+        CurveStyle style;
+        style.thickness = c.thickness;
+        style.opaque = c.colour.isOpaque ();
+        style.fill = c.fill;
+        style.fillBottom = (float) plot.getBottom ();
+        outline.build (key, reduced, style);
     }
-
-    if (c.fill && !geo.fillArea.isEmpty ())
-    {
-        g.setColour (c.colour.withAlpha ((juce::uint8) 0x2e));
-        g.fillPath (geo.fillArea);
-    }
-    g.setColour (c.colour);
-    for (const auto& r : geo.stepRects)
-        g.fillRect (r);
-    for (const auto& outline : geo.strokeOutlines)
-        g.fillPath (outline);
+    outline.draw (g, c.colour, c.colour.withAlpha ((juce::uint8) 0x2e));
 }
 
 void SpectrumDisplay::drawBars (juce::Graphics& g, const Curve& c, juce::Rectangle<int> plot)
@@ -786,10 +513,8 @@ void SpectrumDisplay::mouseDown (const juce::MouseEvent& e)
 {
     hoverShown = false;
     dragStart = e.position;
-    dragMinHz = minHz;
-    dragMaxHz = maxHz;
-    dragMinDb = minDb;
-    dragMaxDb = maxDb;
+    dragFrequencyAxis = frequencyAxis ();
+    dragLevelAxis = levelAxis ();
 }
 
 // Both ends move together so the span survives any drag length; the shift is
@@ -801,26 +526,12 @@ void SpectrumDisplay::mouseDrag (const juce::MouseEvent& e)
     if (plot.getWidth () <= 0 || plot.getHeight () <= 0)
         return;
 
-    const float dx = e.position.x - dragStart.x;
-    const float dy = e.position.y - dragStart.y;
-
-    float g = std::pow (dragMaxHz / dragMinHz, -dx / (float) plot.getWidth ());
-    const float gLow = lowestHz / dragMinHz, gHigh = highestHz / dragMaxHz;
-    if (gLow <= gHigh)
-    {
-        g = juce::jlimit (gLow, gHigh, g);
-        minHz = std::max (dragMinHz * g, lowestHz);
-        maxHz = std::min (dragMaxHz * g, highestHz);
-    }
-
-    float s = (dragMaxDb - dragMinDb) / (float) plot.getHeight () * dy;
-    const float sLow = lowestDb - dragMinDb, sHigh = dbUpperLimit - dragMaxDb;
-    if (sLow <= sHigh)
-    {
-        s = juce::jlimit (sLow, sHigh, s);
-        minDb = std::max (dragMinDb + s, lowestDb);
-        maxDb = std::min (dragMaxDb + s, dbUpperLimit);
-    }
+    const auto f = dragFrequencyAxis.pannedWithin (e.position.x - dragStart.x, lowestHz, highestHz);
+    minHz = f.lo;
+    maxHz = f.hi;
+    const auto l = dragLevelAxis.pannedWithin (e.position.y - dragStart.y, lowestDb, dbUpperLimit);
+    minDb = l.lo;
+    maxDb = l.hi;
     repaint ();
 }
 
@@ -854,17 +565,20 @@ void SpectrumDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
 
     if (e.mods.isCtrlDown ())
     {
-        const float level = levelForY (e.position.y);
+        const auto axis = levelAxis ();
         const float k = wheel.deltaY > 0.0f ? 0.85f : 1.18f;
-        maxDb = std::min (level + (maxDb - level) * k, dbUpperLimit);
-        minDb = std::max (level - (level - minDb) * k, lowestDb);
+        const auto r =
+            ChartAxis::clampEachEnd (axis.zoomedAbout (axis.toValue (e.position.y), k), lowestDb, dbUpperLimit);
+        minDb = r.lo;
+        maxDb = r.hi;
     }
     else
     {
-        const float f = frequencyForX (e.position.x);
+        const auto axis = frequencyAxis ();
         const float k = wheel.deltaY > 0.0f ? 0.8f : 1.25f;
-        minHz = std::max (f * std::pow (minHz / f, k), lowestHz);
-        maxHz = std::min (f * std::pow (maxHz / f, k), highestHz);
+        const auto r = ChartAxis::clampEachEnd (axis.zoomedAbout (axis.toValue (e.position.x), k), lowestHz, highestHz);
+        minHz = r.lo;
+        maxHz = r.hi;
     }
     repaint ();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "widgets/ChartAxis.h"
 #include "widgets/ChartZoom.h"
+#include "widgets/CurveReducer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,7 +28,6 @@ public:
         float thickness = 2.0f;
         bool fill = false;
         bool drawAsLine = false;
-        bool freqsAscending = true; // lets dense curves be reduced per pixel column cheaply
     };
 
     static constexpr int numCurves = 6;
@@ -59,6 +60,8 @@ public:
     float frequencyForX (float x) const;
     float yForLevel (float db) const;
     float levelForY (float y) const;
+    ChartAxis frequencyAxis () const;
+    ChartAxis levelAxis () const;
 
     const Curve& getCurve (int index) const { return curves[(size_t) juce::jlimit (0, numCurves - 1, index)]; }
     const std::vector<float>& getPeakTrace () const { return peakTrace; }
@@ -103,17 +106,17 @@ private:
     void drawHover (juce::Graphics&, juce::Rectangle<int> plot);
 
     void collectBinSpacedPoints (const Curve&, juce::Rectangle<int> plot);
-    void collectExplicitPoints (const Curve&, juce::Rectangle<int> plot);
     float clampY (float y, juce::Rectangle<int> plot) const;
 
     juce::Point<float> dragStart;
-    float dragMinHz = 20.0f, dragMaxHz = 20000.0f, dragMinDb = -90.0f, dragMaxDb = 15.0f;
+    ChartAxis dragFrequencyAxis, dragLevelAxis;
 
     std::vector<float> peakTrace;
     std::vector<float> targetFreqs, targetDb;
     bool targetShown = false;
 
     std::array<Curve, numCurves> curves;
+    std::array<juce::uint64, numCurves> curveVersions{};
 
     float hoverX = 0.0f, hoverY = 0.0f;
     bool hoverShown = false;
@@ -135,45 +138,14 @@ private:
     bool contentChanged = true;
     ShownState lastShown{};
 
-    struct ViewKey
-    {
-        float minHz, maxHz, minDb, maxDb, upperLimit;
-        double sampleRate;
-        juce::Rectangle<int> plot;
-        bool operator== (const ViewKey& o) const
-        {
-            return minHz == o.minHz && maxHz == o.maxHz && minDb == o.minDb && maxDb == o.maxDb &&
-                   upperLimit == o.upperLimit && sampleRate == o.sampleRate && plot == o.plot;
-        }
-    };
-
-    struct CurveGeometry
-    {
-        std::vector<juce::Point<float>> points;
-        juce::Path fillArea;
-        std::vector<juce::Path> strokeOutlines;
-        std::vector<juce::Rectangle<float>> stepRects;
-        ViewKey key{};
-        bool valid = false;
-    };
-
-    // Per pixel column, the highest point a densely drawn curve reaches.
-    struct ColumnSpans
-    {
-        std::vector<float> top;
-        void begin (int numColumns);
-        void add (float left, float right, float y);
-        void addAreaDownTo (float bottomY, juce::Path& path) const;
-    };
-
-    void buildGeometry (const Curve&, juce::Rectangle<int> plot, CurveGeometry&);
-
-    std::vector<juce::Point<float>> points; // scratch for collecting, reused
-    ColumnSpans spans;
-    std::array<CurveGeometry, numCurves> geometry;
+    // A curve's points and outline depend only on its data, the view and the size, which change far
+    // less often than the 16 ms repaint: they are kept per slot until one of them changes.
+    ReducedCurve reduced; // scratch, reused
+    std::array<CurvePathCache, numCurves> outlines;
     juce::Path peakOutline;
-    ViewKey peakOutlineKey{};
+    CurvePathCache::Key peakOutlineKey;
     bool peakOutlineValid = false;
+    juce::uint64 peakVersion = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumDisplay)
 };

@@ -105,7 +105,7 @@ juce::Image fullStroke (const Curve& c, const ChartAxis& y, const CurveReduction
     return img;
 }
 
-juce::Image cachedStroke (const ReducedCurve& r)
+juce::Image cachedStroke (const ReducedCurve& r, bool united)
 {
     juce::Image img (juce::Image::ARGB, 996, 222, true);
     juce::Graphics g (img);
@@ -113,6 +113,7 @@ juce::Image cachedStroke (const ReducedCurve& r)
     CurvePathCache cache;
     CurveStyle style;
     style.thickness = 1.8f;
+    style.united = united;
     cache.build ({}, r, style);
     g.reduceClipRegion (44, 4, 948, 200);
     cache.draw (g, green, green);
@@ -255,12 +256,17 @@ TEST (CurveReducer, StrokesCoverWhatTheFullStrokeCovers)
         const auto full = fullStroke (c.curve, c.y, c.how);
         ReducedCurve r;
         reduceCurve (c.curve.x.data (), c.curve.y.data (), c.curve.x.size (), freqAxis, c.y, c.how, r);
-        const auto drawn = cachedStroke (r);
-        widgetimg::saveScreenshot (drawn, juce::String ("curve_reducer_") + (c.how.wrapJump > 0 ? "phase" : "noisy"));
         const int litPixels = lit (full);
         ASSERT_GT (litPixels, 3000);
-        EXPECT_LT (litOnlyIn (full, drawn), litPixels / 50);
-        EXPECT_LT (litOnlyIn (drawn, full), litPixels / 50);
+        for (bool united : {false, true})
+        {
+            const auto drawn = cachedStroke (r, united);
+            if (united)
+                widgetimg::saveScreenshot (drawn,
+                                           juce::String ("curve_reducer_") + (c.how.wrapJump > 0 ? "phase" : "noisy"));
+            EXPECT_LT (litOnlyIn (full, drawn), litPixels / 50) << "united " << united;
+            EXPECT_LT (litOnlyIn (drawn, full), litPixels / 50) << "united " << united;
+        }
     }
 }
 
