@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -55,6 +56,30 @@ void measurePolarity (const std::vector<float>& excerpt, int q, double sampleRat
             largest = std::max (largest, std::abs (x));
     }
     confidence = std::abs (v) > 1e-12f ? 1.0f - largest / std::abs (v) : 0.0f;
+}
+
+float sweepDetectionDb (const std::vector<float>& h, int peakIndex, int recordingLength, int sweepLength,
+                        double sampleRate)
+{
+    const int size = (int) h.size ();
+    if (peakIndex < 0 || peakIndex >= size || !(sampleRate > 0.0))
+        return std::numeric_limits<float>::infinity ();
+    const int from = std::max (sweepLength - 1, 0);
+    const int to = std::min (recordingLength, size); // exclusive
+    const int half = (int) (0.125 * sampleRate);
+    double sum = 0.0;
+    int count = 0;
+    for (int i = from; i < to; ++i)
+    {
+        if (i >= peakIndex - half && i < peakIndex + half)
+            continue;
+        sum += (double) h[(size_t) i] * h[(size_t) i];
+        ++count;
+    }
+    if (count == 0)
+        return std::numeric_limits<float>::infinity ();
+    const double rms = std::sqrt (sum / count);
+    return (float) (20.0 * std::log10 (std::abs ((double) h[(size_t) peakIndex]) / (rms + 1e-30) + 1e-30));
 }
 
 SweepAnalysis analyseSweepRecording (const std::vector<float>& recording, const LogSweep& sweep, double sampleRate,
@@ -132,6 +157,15 @@ SweepAnalysis analyseSweepRecording (const std::vector<float>& recording, const 
     else
     {
         res.snrDb = 0.0f;
+    }
+
+    // Room noise alone (wrong output, amplifier off) still deconvolves to some largest sample; it reads
+    // a delay, a polarity and a modest SNR, but its peak does not stand out of the rest of the response.
+    out.detectionDb = sweepDetectionDb (h, p, (int) recording.size (), N, sampleRate);
+    if (out.detectionDb < sweepHeardDetectionDb && res.snrDb < sweepAlwaysHeardSnrDb)
+    {
+        out.status = SweepAnalysis::Status::noSignal;
+        return out;
     }
 
     // Spectrum of the faded excerpt, zero-padded to the deconvolution's FFT size.

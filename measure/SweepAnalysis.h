@@ -48,6 +48,18 @@ int sweepCaptureTarget (double sampleRate, int lengthMs);
 // from 1 ms before to 2 ms after the peak) / |peak|; 0 when the peak is about 0.
 void measurePolarity (const std::vector<float>& excerpt, int q, double sampleRate, bool& normal, float& confidence);
 
+// How clearly a sweep stands out of its recording: the deconvolved peak h[peakIndex] against the RMS
+// of the response where the recording covers the whole inverse filter (indices sweepLength - 1 to
+// recordingLength - 1), the 250 ms around the peak left out. Noise alone reads about 12 to 15 dB
+// (its peak is only the largest of many noise samples); a heard sweep reads about its SNR.
+// Infinity when no such samples remain to compare with.
+float sweepDetectionDb (const std::vector<float>& h, int peakIndex, int recordingLength, int sweepLength,
+                        double sampleRate);
+
+// Below this detection figure, and with a page SNR below sweepAlwaysHeardSnrDb, the sweep was not heard.
+constexpr float sweepHeardDetectionDb = 17.0f;
+constexpr float sweepAlwaysHeardSnrDb = 20.0f;
+
 // Adds the microphone correction to a dB curve given per linear FFT bin (0 .. sampleRate / 2).
 using MicCorrection = std::function<void (std::vector<float>& magnitudeDb, double sampleRate)>;
 
@@ -57,10 +69,11 @@ struct SweepAnalysis
     {
         ok,
         recordingTooShort, // fewer samples than the sweep
-        noSignal           // a silent or unplugged microphone: nothing to measure
+        noSignal           // a silent or unplugged microphone, or a recording where the sweep was not heard
     };
 
     Status status = Status::recordingTooShort;
+    float detectionDb = 0.0f;  // sweepDetectionDb of the recording
     float rawArrivalMs = 0.0f; // arrival with nothing subtracted (what a loopback calibration keeps)
     int fftSize = 0;
     int peakIndex = 0;

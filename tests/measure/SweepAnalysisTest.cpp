@@ -166,6 +166,70 @@ TEST (SweepAnalysis, SnrGrowsSixDecibelsFromOneToFourSeconds)
     EXPECT_GT (snr[0], 15.0f);
 }
 
+// Room noise alone (wrong output, amplifier off) must not come back as a delay; a heard sweep must,
+// down to a page SNR of 20 dB. The analysis is scale-free, so the noise level does not matter.
+TEST (SweepAnalysis, SweepNotHeardIsNoSignalAndHeardPathsAreMeasured)
+{
+    struct Case
+    {
+        const char* name;
+        int ms;
+        uint32_t seed;
+        double snrDb; // of the path; 0: noise alone
+    };
+    const Case cases[] = {
+        {"noise 0.5 s a", 500, 1, 0},       {"noise 0.5 s b", 500, 2, 0}, {"noise 0.5 s c", 500, 3, 0},
+        {"noise 4 s a", 4000, 4, 0},        {"noise 4 s b", 4000, 5, 0},  {"noise 4 s c", 4000, 6, 0},
+        {"path 20 dB", 500, 7, 20.0},       {"path 30 dB", 500, 8, 30.0}, {"path 60 dB", 500, 9, 60.0},
+        {"path 20 dB 4 s", 4000, 10, 20.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto sw = makeLogSweep (48000.0, c.ms, 20.0, 20000.0);
+        const int length = sweepCaptureTarget (48000.0, c.ms);
+        const auto noise = testsig::pinkNoise (length, c.seed, 0.3);
+        if (c.snrDb == 0)
+        {
+            const auto a = analyseSweepRecording (noise, sw, 48000.0, 0.0f, {});
+            EXPECT_EQ (a.status, SweepAnalysis::Status::noSignal);
+            EXPECT_LT (a.detectionDb, sweepHeardDetectionDb);
+            continue;
+        }
+        // The noise scaled so that the page reads the wanted SNR: its tail is noise alone.
+        const auto clean = recordingOf (sw, 144.0);
+        auto withNoise = [&] (double g)
+        {
+            auto rec = clean;
+            for (size_t k = 0; k < rec.size (); ++k)
+                rec[k] += (float) (g * noise[k]);
+            return rec;
+        };
+        const auto probe = analyseSweepRecording (withNoise (1.0), sw, 48000.0, 0.0f, {});
+        ASSERT_TRUE (probe.ok ()) << probe.result.snrDb;
+        const double g = std::pow (10.0, ((double) probe.result.snrDb - c.snrDb) / 20.0);
+        const auto a = analyseSweepRecording (withNoise (g), sw, 48000.0, 0.0f, {});
+        ASSERT_TRUE (a.ok ()) << a.detectionDb;
+        EXPECT_NEAR (a.result.snrDb, c.snrDb, 1.0);
+        EXPECT_NEAR (a.result.delayMs, 3.0f, 0.01f);
+        EXPECT_GT (a.detectionDb, sweepHeardDetectionDb);
+    }
+}
+
+TEST (SweepAnalysis, DetectionFigureEdges)
+{
+    // Nothing left to compare with: the recording ends where the full overlap starts.
+    const std::vector<float> h (1000, 0.1f);
+    EXPECT_TRUE (std::isinf (sweepDetectionDb (h, 500, 600, 600, 48000.0)));
+    EXPECT_TRUE (std::isinf (sweepDetectionDb (h, -1, 1000, 10, 48000.0)));
+    // A peak of 10 over a floor of 0.1: 40 dB; the samples around the peak are not part of the floor.
+    std::vector<float> g (48000, 0.1f);
+    g[20000] = -10.0f;
+    for (int i = 20001; i < 24000; ++i)
+        g[(size_t) i] = 5.0f;
+    EXPECT_NEAR (sweepDetectionDb (g, 20000, 48000, 1000, 48000.0), 40.0f, 1e-3f);
+}
+
 TEST (SweepAnalysis, LatencyChoice)
 {
     LoopbackCalibration cal;

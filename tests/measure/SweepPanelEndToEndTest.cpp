@@ -252,6 +252,33 @@ TEST_F (SweepPanelEndToEnd, MutedMicrophoneGivesTheFailureTextAndNoResult)
     EXPECT_EQ (panel->tableModel.rows.size (), 1u);
 }
 
+// A cable in the wrong output: the microphone hears only the room's noise. That is not a
+// measurement, whatever delay and SNR its largest sample would read.
+TEST_F (SweepPanelEndToEnd, UnpatchedOutputGivesNoSignalAndKeepsTheEarlierResult)
+{
+    auto& sim = SimulatedAudio::get ();
+    sim.setNoiseLevelDb (-50.0f);
+    sim.patchOutput (0, front);
+    ASSERT_TRUE (measure ("fl_tw"));
+    ASSERT_EQ (resultCalls, 1);
+    const float before = panel->getResults ().at ("fl_tw").delayMs;
+    EXPECT_NEAR (before, 3.0f, 0.02f);
+
+    sim.patchOutput (0, -1);
+    ASSERT_TRUE (measure ("fr_tw"));
+    EXPECT_EQ (panel->statusLabel.getText (), "No signal: fr_tw");
+    EXPECT_EQ (rowStatus ("fr_tw"), "No signal");
+    EXPECT_EQ (resultCalls, 1);
+    EXPECT_EQ (panel->getResults ().size (), 1u);
+    EXPECT_EQ (panel->getResults ().at ("fl_tw").delayMs, before);
+
+    // A loopback calibration that hears nothing keeps the state it had.
+    panel->loopbackButton.triggerClick ();
+    ASSERT_TRUE (waitIdle (8000));
+    EXPECT_EQ (panel->statusLabel.getText (), "No signal: loopback calibration not changed");
+    EXPECT_FALSE (panel->getLoopbackCalibration ().loopbackValid);
+}
+
 TEST_F (SweepPanelEndToEnd, LeavingMidSweepStopsAndMeasuringAgainWorks)
 {
     auto& sim = SimulatedAudio::get ();
