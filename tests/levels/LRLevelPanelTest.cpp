@@ -250,6 +250,7 @@ TEST_F (LRLevelPanelTest, SavedCardsReplayAndClear)
     EXPECT_EQ (page->displayedLevel (0), quieter);
 
     // Clear while it plays: every card "--", the noise goes on and the next tick shows the live level.
+    page->stopTimer (); // the test ticks by itself from here
     click (page->clearButton);
     for (auto& r : page->rows)
     {
