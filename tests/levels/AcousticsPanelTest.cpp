@@ -248,3 +248,36 @@ TEST_F (AcousticsPanelTest, FailedFitsShowDashes)
     EXPECT_FALSE (panel->decayChart->fitLines[2].visible);
     EXPECT_EQ (panel->decayChart->fitLines[2].x1Ms, 0.0f);
 }
+
+// Start resets the analyser but none of the page's figures: a new run keeps showing the last one
+// until its own first result, and the count towards the next STI goes on.
+TEST_F (AcousticsPanelTest, RestartKeepsTheLastFigures)
+{
+    const auto room = exactRoom (0.5);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE (panel->acceptResult (room));
+    const auto before = labelTexts ();
+
+    panel->startButton.triggerClick ();
+    testgui::pump (10);
+    EXPECT_TRUE (panel->isMeasuring ());
+    EXPECT_EQ (panel->startButton.getButtonText (), "Stop");
+    EXPECT_TRUE (panel->analyser->enabled.load ());
+    panel->stopActivity ();
+    panel->stopActivity (); // idle: nothing happens
+    EXPECT_FALSE (panel->analyser->enabled.load ());
+    EXPECT_EQ (panel->startButton.getButtonText (), "Start");
+
+    panel->fftSizeBox.setSelectedId (3, juce::sendNotificationSync);
+    panel->startButton.triggerClick ();
+    testgui::pump (10);
+    EXPECT_EQ (panel->analyser->getSettings ().fftOrder, 14);
+    EXPECT_EQ (labelTexts (), before);
+    EXPECT_TRUE (panel->getFigures ().valid);
+    EXPECT_EQ (panel->resultCounter, 3);
+
+    // A second click stops.
+    panel->startButton.triggerClick ();
+    testgui::pump (10);
+    EXPECT_FALSE (panel->isMeasuring ());
+}
