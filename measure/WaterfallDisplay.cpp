@@ -7,6 +7,7 @@ namespace
 {
 const juce::Colour muted (0xff6e6e76);
 const juce::Colour frameColour (0x9938383a);
+const ChartAxis::Limits frequencyLimits{10.0f, 19000.0f, 24000.0f, 1.05f};
 } // namespace
 
 WaterfallDisplay::WaterfallDisplay ()
@@ -47,38 +48,59 @@ juce::Rectangle<int> WaterfallDisplay::plotArea () const
     return {50, 8, w < 101 ? 0 : w - 100, std::max (getHeight () - 36, 0)};
 }
 
-void WaterfallDisplay::setFrequencyRange (float lower, float upper)
+ChartAxis WaterfallDisplay::frequencyAxis (juce::Rectangle<int> plot) const
 {
-    lower = juce::jlimit (10.0f, 19000.0f, lower);
-    upper = std::max (1.05f * lower, std::min (upper, 24000.0f));
-    minHz = lower;
-    maxHz = upper;
+    return ChartAxis::logarithmic (minHz, maxHz, 50.0f, 50.0f + (float) plot.getWidth ());
+}
+
+// Time grows downwards from the plot's top.
+ChartAxis WaterfallDisplay::timeAxis (juce::Rectangle<int> plot) const
+{
+    return ChartAxis::linear (startMs, std::max (endMs, startMs + 0.001f), 8.0f, 8.0f + (float) plot.getHeight ());
+}
+
+void WaterfallDisplay::setFrequencyRange (ChartAxis::Range r)
+{
+    r = frequencyAxis (plotArea ()).limitLowerFirst (r, frequencyLimits);
+    minHz = r.lo;
+    maxHz = r.hi;
+}
+
+// At least 1 ms shown; the ends themselves are free.
+void WaterfallDisplay::setTimeRange (ChartAxis::Range r)
+{
+    r = timeAxis (plotArea ())
+            .limitLowerFirst (r, {-std::numeric_limits<float>::infinity (), std::numeric_limits<float>::infinity (),
+                                  std::numeric_limits<float>::infinity (), 1.0f});
+    startMs = r.lo;
+    endMs = r.hi;
 }
 
 void WaterfallDisplay::zoomFrequency (float factor)
 {
-    const float c = std::sqrt (minHz * maxHz);
-    setFrequencyRange (c / std::pow (c / minHz, factor), c * std::pow (maxHz / c, factor));
+    setFrequencyRange (frequencyAxis (plotArea ()).zoomedAboutCentre (factor));
     repaint ();
 }
 
 void WaterfallDisplay::zoomTime (float factor)
 {
-    const float m = (startMs + endMs) / 2.0f;
-    const float half = (endMs - startMs) / 2.0f * factor;
-    startMs = std::max (m - half, -0.25f * totalMs);
-    endMs = std::max (startMs + 1.0f, std::min (m + half, 1.5f * totalMs));
+    const auto axis = timeAxis (plotArea ());
+    const auto r =
+        axis.limitLowerFirst (axis.zoomedAboutCentre (factor),
+                              {-0.25f * totalMs, std::numeric_limits<float>::infinity (), 1.5f * totalMs, 1.0f});
+    startMs = r.lo;
+    endMs = r.hi;
     repaint ();
 }
 
 float WaterfallDisplay::yForTime (float ms, juce::Rectangle<int> plot) const
 {
-    return (ms - startMs) / std::max (endMs - startMs, 0.001f) * (float) plot.getHeight () + 8.0f;
+    return timeAxis (plot).toPixel (ms);
 }
 
 float WaterfallDisplay::xForFrequency (float hz, juce::Rectangle<int> plot) const
 {
-    return (float) plot.getWidth () * std::log10 (std::max (hz, 1.0f) / minHz) / std::log10 (maxHz / minHz) + 50.0f;
+    return frequencyAxis (plot).toPixel (std::max (hz, 1.0f));
 }
 
 juce::Colour WaterfallDisplay::waterfallColour (float level)
@@ -132,23 +154,19 @@ void WaterfallDisplay::paint (juce::Graphics& g)
 
     g.setColour (muted);
     g.setFont (juce::Font (8.5f));
+    const auto xAxis = frequencyAxis (plot);
     for (int f : {10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000, 50000})
     {
-        if ((float) f < minHz || (float) f > maxHz)
+        if (!xAxis.contains ((float) f))
             continue;
         const int x = (int) xForFrequency ((float) f, plot);
         const auto text = f >= 1000 ? juce::String (f / 1000) + "k" : juce::String (f);
         g.drawText (text, x - 14, plot.getHeight () + 10, 28, 14, juce::Justification::centred);
     }
 
-    const float u = (endMs - startMs) * 0.125f;
-    const float p = std::pow (10.0f, std::floor (std::log10 (std::max (u, 0.001f))));
-    const float v = u / p;
-    const float step = p * (v < 1.5f ? 1.0f : v < 3.5f ? 2.0f : v < 7.5f ? 5.0f : 10.0f);
-    const float first = std::ceil (startMs / step) * step;
-    for (int i = 0; first + (float) i * step <= endMs; ++i)
+    const float step = ChartAxis::niceStep (endMs - startMs, 8);
+    for (float t : timeAxis (plot).ticks (step))
     {
-        const float t = first + (float) i * step;
         const auto text = (step < 1.0f ? juce::String (t, 1) : juce::String (juce::roundToInt (t))) + "ms";
         g.drawText (text, 2, (int) yForTime (t, plot) - 7, 46, 14, juce::Justification::centredRight);
     }
@@ -164,26 +182,21 @@ void WaterfallDisplay::resized ()
 
 void WaterfallDisplay::mouseDown (const juce::MouseEvent& e)
 {
+    const auto plot = plotArea ();
     dragStart = e.getPosition ();
-    dragMinHz = minHz;
-    dragMaxHz = maxHz;
-    dragStartMs = startMs;
-    dragEndMs = endMs;
+    dragFrequencyAxis = frequencyAxis (plot);
+    dragTimeAxis = timeAxis (plot);
 }
 
+// Frequencies pan in log steps, time linearly; the content follows the pointer.
 void WaterfallDisplay::mouseDrag (const juce::MouseEvent& e)
 {
     const auto plot = plotArea ();
-    const float w = (float) plot.getWidth ();
-    const float h = (float) plot.getHeight ();
-    if (w < 2.0f || h < 2.0f)
+    if (plot.getWidth () < 2 || plot.getHeight () < 2)
         return;
     const auto pos = e.getPosition ();
-    const float k = std::pow (10.0f, -std::log10 (dragMaxHz / dragMinHz) * (float) (pos.x - dragStart.x) / w);
-    setFrequencyRange (dragMinHz * k, dragMaxHz * k);
-    const float r = (dragEndMs - dragStartMs) / h * (float) (pos.y - dragStart.y);
-    startMs = dragStartMs - r;
-    endMs = std::max (dragEndMs - r, startMs + 1.0f);
+    setFrequencyRange (dragFrequencyAxis.pannedBy ((float) (pos.x - dragStart.x)));
+    setTimeRange (dragTimeAxis.pannedBy ((float) (pos.y - dragStart.y)));
     repaint ();
 }
 
@@ -204,14 +217,13 @@ void WaterfallDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::Mo
     const float factor = wheel.deltaY > 0.0f ? 0.8f : 1.25f;
     if (e.mods.isCtrlDown ())
     {
-        const float l = startMs + (float) (pos.y - 8) / (float) h * (endMs - startMs);
-        startMs = l - (l - startMs) * factor;
-        endMs = std::max (l + (endMs - l) * factor, startMs + 1.0f);
+        const auto axis = timeAxis (plot);
+        setTimeRange (axis.zoomedAbout (axis.toValue ((float) pos.y), factor));
     }
     else
     {
-        const float p = minHz * std::pow (maxHz / minHz, (float) (pos.x - 50) / (float) w);
-        setFrequencyRange (p / std::pow (p / minHz, factor), p * std::pow (maxHz / p, factor));
+        const auto axis = frequencyAxis (plot);
+        setFrequencyRange (axis.zoomedAbout (axis.toValue ((float) pos.x), factor));
     }
     repaint ();
 }

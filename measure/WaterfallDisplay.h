@@ -1,6 +1,7 @@
 #pragma once
 // Time × log-frequency heat map of the short-time spectra of an impulse response.
 
+#include "widgets/ChartAxis.h"
 #include "widgets/ChartZoom.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -40,12 +41,15 @@ public:
     ChartZoom zoom;
 
 private:
-    void setFrequencyRange (float lower, float upper);
+    void setFrequencyRange (ChartAxis::Range);
+    void setTimeRange (ChartAxis::Range);
+    ChartAxis frequencyAxis (juce::Rectangle<int> plot) const;
+    ChartAxis timeAxis (juce::Rectangle<int> plot) const;
     float yForTime (float ms, juce::Rectangle<int> plot) const;
     float xForFrequency (float hz, juce::Rectangle<int> plot) const;
 
     juce::Point<int> dragStart;
-    float dragMinHz = 20.0f, dragMaxHz = 20000.0f, dragStartMs = 0.0f, dragEndMs = 200.0f;
+    ChartAxis dragFrequencyAxis, dragTimeAxis;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaterfallDisplay)
 };

@@ -25,20 +25,19 @@ void XoverAlignChart::setCurves (std::vector<Curve>&& newCurves)
 
 void XoverAlignChart::zoomFrequency (float factor)
 {
-    const float c = std::sqrt (minHz * maxHz);
-    const float lower = juce::jlimit (10.0f, 19000.0f, c * std::pow (minHz / c, factor));
-    const float upper = std::max (1.05f * lower, std::min (c * std::pow (maxHz / c, factor), 25000.0f));
-    minHz = lower;
-    maxHz = upper;
+    const auto axis = frequencyAxis (plotArea ());
+    const auto r = axis.limitLowerFirst (axis.zoomedAboutCentre (factor), {10.0f, 19000.0f, 25000.0f, 1.05f});
+    minHz = r.lo;
+    maxHz = r.hi;
     repaint ();
 }
 
+// Each end within its own limits, then at least 6 dB shown.
 void XoverAlignChart::zoomLevel (float factor)
 {
-    const float m = (minDb + maxDb) / 2.0f;
-    const float half = (maxDb - minDb) / 2.0f * factor;
-    const float lower = juce::jlimit (-140.0f, 0.0f, m - half);
-    float upper = juce::jlimit (-40.0f, 40.0f, m + half);
+    const auto r = levelAxis (plotArea ()).zoomedAboutCentre (factor);
+    const float lower = juce::jlimit (-140.0f, 0.0f, r.lo);
+    float upper = juce::jlimit (-40.0f, 40.0f, r.hi);
     if (upper - lower < 6.0f)
         upper = lower + 6.0f;
     minDb = lower;
@@ -60,15 +59,24 @@ juce::Rectangle<int> XoverAlignChart::plotArea () const
     return {44, 8, std::max (0, getWidth () - 52), std::max (0, getHeight () - 28)};
 }
 
+ChartAxis XoverAlignChart::frequencyAxis (juce::Rectangle<int> plot) const
+{
+    return ChartAxis::logarithmic (minHz, maxHz, (float) plot.getX (), (float) plot.getRight ());
+}
+
+ChartAxis XoverAlignChart::levelAxis (juce::Rectangle<int> plot) const
+{
+    return ChartAxis::linear (minDb, std::max (maxDb, minDb + 0.001f), (float) plot.getBottom (), (float) plot.getY ());
+}
+
 float XoverAlignChart::xForFrequency (float hz, juce::Rectangle<int> plot) const
 {
-    return (float) plot.getX () +
-           (float) plot.getWidth () * std::log10 (std::max (hz, 1.0f) / minHz) / std::log10 (maxHz / minHz);
+    return frequencyAxis (plot).toPixel (std::max (hz, 1.0f));
 }
 
 float XoverAlignChart::yForLevel (float db, juce::Rectangle<int> plot) const
 {
-    return (float) plot.getBottom () - (db - minDb) / std::max (maxDb - minDb, 0.001f) * (float) plot.getHeight ();
+    return levelAxis (plot).toPixel (db);
 }
 
 void XoverAlignChart::paint (juce::Graphics& g)
@@ -82,7 +90,7 @@ void XoverAlignChart::paint (juce::Graphics& g)
     g.setFont (juce::Font (8.5f));
     for (int f : {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000})
     {
-        if ((float) f < minHz || (float) f > maxHz)
+        if (!frequencyAxis (plot).contains ((float) f))
             continue;
         const float x = xForFrequency ((float) f, plot);
         g.setColour (juce::Colour (0x14ffffff));
@@ -108,22 +116,24 @@ void XoverAlignChart::paint (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (plot);
+        // Measured curves hold up to 65537 points: each pixel column keeps its extremes. Values far
+        // outside are held a little beyond the plot, which the clip hides.
+        const auto x = frequencyAxis (plot);
+        const auto y = levelAxis (plot);
+        CurveReduction how;
+        how.yLow = (float) plot.getY () - 1000.0f;
+        how.yHigh = (float) plot.getBottom () + 1000.0f;
         for (const auto& curve : curves)
         {
             if (curve.freqs.size () != curve.values.size () || curve.freqs.size () < 2)
                 continue;
+            reduceCurve (curve.freqs.data (), curve.values.data (), curve.freqs.size (), x, y, how, reduced);
             juce::Path path;
-            bool started = false;
-            for (size_t i = 0; i < curve.freqs.size (); ++i)
+            for (const auto& run : reduced.runs)
             {
-                if (curve.freqs[i] <= 0.0f || !std::isfinite (curve.values[i]))
-                    continue;
-                const juce::Point<float> p (xForFrequency (curve.freqs[i], plot), yForLevel (curve.values[i], plot));
-                if (started)
-                    path.lineTo (p);
-                else
-                    path.startNewSubPath (p);
-                started = true;
+                path.startNewSubPath (reduced.points[(size_t) run.begin]);
+                for (int i = run.begin + 1; i < run.end; ++i)
+                    path.lineTo (reduced.points[(size_t) i]);
             }
             g.setColour (juce::Colour (curve.colour));
             g.strokePath (path, juce::PathStrokeType (std::max (curve.thickness, 0.5f)));

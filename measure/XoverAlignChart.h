@@ -2,7 +2,9 @@
 // Log-frequency level chart of the crossover-alignment page: the two measured
 // channels and their sums, each curve with its own colour and stroke width.
 
+#include "widgets/ChartAxis.h"
 #include "widgets/ChartZoom.h"
+#include "widgets/CurveReducer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -47,10 +49,13 @@ public:
 private:
     XoverAlignChart () = default;
 
+    ChartAxis frequencyAxis (juce::Rectangle<int> plot) const;
+    ChartAxis levelAxis (juce::Rectangle<int> plot) const;
     float xForFrequency (float hz, juce::Rectangle<int> plot) const;
     float yForLevel (float db, juce::Rectangle<int> plot) const;
 
     std::vector<Curve> curves;
+    ReducedCurve reduced; // scratch, reused
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XoverAlignChart)
 };

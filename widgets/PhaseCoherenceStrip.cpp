@@ -9,14 +9,14 @@ namespace
 {
 const juce::Colour mutedText (0xff6e6e76);
 
-float phaseY (float phase, juce::Rectangle<int> lane)
+ChartAxis phaseAxis (juce::Rectangle<int> lane)
 {
-    return (float) lane.getBottom () - (phase + 180.0f) / 360.0f * (float) lane.getHeight ();
+    return ChartAxis::linear (-180.0f, 180.0f, (float) lane.getBottom (), (float) lane.getY ());
 }
 
-float coherenceY (float value, juce::Rectangle<int> lane)
+ChartAxis coherenceAxis (juce::Rectangle<int> lane)
 {
-    return (float) lane.getBottom () - juce::jlimit (0.0f, 1.0f, value) * (float) lane.getHeight ();
+    return ChartAxis::linear (0.0f, 1.0f, (float) lane.getBottom (), (float) lane.getY ());
 }
 } // namespace
 
@@ -57,13 +57,15 @@ juce::Rectangle<int> PhaseCoherenceStrip::getCoherenceLane () const
     return {42, h - 2 - h2, std::max (w - 46, 0), h2};
 }
 
+ChartAxis PhaseCoherenceStrip::frequencyAxis (juce::Rectangle<int> lane) const
+{
+    return ChartAxis::logarithmic (minHz, maxHz, (float) lane.getX (), (float) lane.getRight ());
+}
+
+// Frequencies outside the view sit on the lane's edges.
 float PhaseCoherenceStrip::xForFrequency (float hz, juce::Rectangle<int> lane) const
 {
-    if (hz <= 0.0f)
-        return (float) lane.getX ();
-    const float lo = std::log10 (minHz);
-    const float t = (std::log10 (hz) - lo) / (std::log10 (maxHz) - lo);
-    return (float) lane.getX () + (float) lane.getWidth () * juce::jlimit (0.0f, 1.0f, t);
+    return frequencyAxis (lane).toPixelClamped (hz);
 }
 
 float PhaseCoherenceStrip::binFrequency (int bin, int numBins) const
@@ -71,19 +73,17 @@ float PhaseCoherenceStrip::binFrequency (int bin, int numBins) const
     return (float) (bin * sampleRate * 0.5 / std::max (1, numBins - 1));
 }
 
-void PhaseCoherenceStrip::setRange (float lower, float upper)
+void PhaseCoherenceStrip::setRange (ChartAxis::Range r)
 {
-    lower = juce::jlimit (10.0f, 19000.0f, lower);
-    upper = std::max (1.05f * lower, std::min (upper, 24000.0f));
-    minHz = lower;
-    maxHz = upper;
+    r = frequencyAxis (getPhaseLane ()).limitLowerFirst (r, {10.0f, 19000.0f, 24000.0f, 1.05f});
+    minHz = r.lo;
+    maxHz = r.hi;
     repaint ();
 }
 
 void PhaseCoherenceStrip::zoomAboutCentre (float factor)
 {
-    const float c = std::sqrt (minHz * maxHz);
-    setRange (c / std::pow (c / minHz, factor), c * std::pow (maxHz / c, factor));
+    setRange (frequencyAxis (getPhaseLane ()).zoomedAboutCentre (factor));
 }
 
 void PhaseCoherenceStrip::resized ()
@@ -94,17 +94,15 @@ void PhaseCoherenceStrip::resized ()
 void PhaseCoherenceStrip::mouseDown (const juce::MouseEvent& e)
 {
     dragStartX = e.x;
-    dragMinHz = minHz;
-    dragMaxHz = maxHz;
+    dragAxis = frequencyAxis (getPhaseLane ());
 }
 
+// Log steps: dragging right moves the view to lower frequencies.
 void PhaseCoherenceStrip::mouseDrag (const juce::MouseEvent& e)
 {
-    const int w = getPhaseLane ().getWidth ();
-    if (w < 2)
+    if (getPhaseLane ().getWidth () < 2)
         return;
-    const float k = std::pow (10.0f, -std::log10 (dragMaxHz / dragMinHz) * (float) (e.x - dragStartX) / (float) w);
-    setRange (dragMinHz * k, dragMaxHz * k);
+    setRange (dragAxis.pannedBy ((float) (e.x - dragStartX)));
 }
 
 void PhaseCoherenceStrip::mouseDoubleClick (const juce::MouseEvent&)
@@ -116,13 +114,13 @@ void PhaseCoherenceStrip::mouseDoubleClick (const juce::MouseEvent&)
 
 void PhaseCoherenceStrip::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    const int w = getPhaseLane ().getWidth ();
-    if (w < 2)
+    const auto lane = getPhaseLane ();
+    if (lane.getWidth () < 2)
         return;
     const float factor = wheel.deltaY > 0.0f ? 0.8f : 1.25f;
-    const float t = juce::jlimit (0.0f, 1.0f, (e.position.x - 42.0f) / (float) w);
-    const float p = minHz * std::pow (maxHz / minHz, t);
-    setRange (p / std::pow (p / minHz, factor), p * std::pow (maxHz / p, factor));
+    const auto axis = frequencyAxis (lane);
+    const float x = juce::jlimit ((float) lane.getX (), (float) lane.getRight (), e.position.x);
+    setRange (axis.zoomedAbout (axis.toValue (x), factor));
 }
 
 //==============================================================================
@@ -130,9 +128,10 @@ void PhaseCoherenceStrip::drawFrequencyGrid (juce::Graphics& g, juce::Rectangle<
 {
     static const int freqs[] = {10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000, 50000};
     g.setFont (vyrfonts::chartFont (8.5f));
+    const auto axis = frequencyAxis (lane);
     for (int f : freqs)
     {
-        if ((float) f < minHz || (float) f > maxHz)
+        if (!axis.contains ((float) f))
             continue;
         const float x = xForFrequency ((float) f, lane);
         g.setColour (juce::Colour (0x14ffffff));
@@ -154,43 +153,17 @@ void PhaseCoherenceStrip::drawFrequencyGrid (juce::Graphics& g, juce::Rectangle<
 }
 
 void PhaseCoherenceStrip::collectPoints (const std::vector<float>& values, juce::Rectangle<int> lane,
-                                         float (*toY) (float, juce::Rectangle<int>))
+                                         const ChartAxis& y, float yLow, float yHigh)
 {
-    points.clear ();
     const int n = (int) values.size ();
-    int column = std::numeric_limits<int>::min ();
-    int minIndex = -1, maxIndex = -1;
-
-    auto flush = [&]
-    {
-        if (minIndex < 0)
-            return;
-        auto add = [&] (int i)
-        { points.emplace_back (xForFrequency (binFrequency (i, n), lane), toY (values[(size_t) i], lane)); };
-        const int a = std::min (minIndex, maxIndex), b = std::max (minIndex, maxIndex);
-        add (a);
-        if (b != a)
-            add (b);
-        minIndex = maxIndex = -1;
-    };
-
+    binFreqs.resize ((size_t) n);
     for (int i = 0; i < n; ++i)
-    {
-        const float f = binFrequency (i, n);
-        if (f < minHz || f > maxHz || !std::isfinite (values[(size_t) i]))
-            continue;
-        const int c = (int) std::floor (xForFrequency (f, lane));
-        if (c != column)
-        {
-            flush ();
-            column = c;
-        }
-        if (minIndex < 0 || values[(size_t) i] < values[(size_t) minIndex])
-            minIndex = i;
-        if (maxIndex < 0 || values[(size_t) i] > values[(size_t) maxIndex])
-            maxIndex = i;
-    }
-    flush ();
+        binFreqs[(size_t) i] = binFrequency (i, n);
+    CurveReduction how;
+    how.onlyInRange = true;
+    how.yLow = yLow;
+    how.yHigh = yHigh;
+    reduceCurve (binFreqs.data (), values.data (), (size_t) n, frequencyAxis (lane), y, how, points);
 }
 
 void PhaseCoherenceStrip::paint (juce::Graphics& g)
@@ -207,7 +180,7 @@ void PhaseCoherenceStrip::paint (juce::Graphics& g)
     g.setFont (vyrfonts::chartFont (8.5f));
     for (int level : {-180, -90, 0, 90, 180})
     {
-        const float y = phaseY ((float) level, phaseLane);
+        const float y = phaseAxis (phaseLane).toPixel ((float) level);
         g.setColour (juce::Colour (level == 0 ? 0x28ffffff : 0x14ffffff));
         g.fillRect (phaseLane.getX (), (int) y, phaseLane.getWidth (), 1);
         g.setColour (mutedText);
@@ -222,16 +195,18 @@ void PhaseCoherenceStrip::paint (juce::Graphics& g)
 
     if (phaseDeg.size () >= 2)
     {
-        collectPoints (phaseDeg, phaseLane, phaseY);
-        if (!points.empty ())
+        // Phase values are not clamped; a missing one leaves a gap.
+        const float inf = std::numeric_limits<float>::infinity ();
+        collectPoints (phaseDeg, phaseLane, phaseAxis (phaseLane), -inf, inf);
+        juce::Path path;
+        for (const auto& run : points.runs)
         {
-            juce::Path path;
-            path.startNewSubPath (points.front ());
-            for (size_t i = 1; i < points.size (); ++i)
-                path.lineTo (points[i]);
-            g.setColour (juce::Colour (0xffffd60a));
-            g.strokePath (path, juce::PathStrokeType (1.5f));
+            path.startNewSubPath (points.points[(size_t) run.begin]);
+            for (int i = run.begin + 1; i < run.end; ++i)
+                path.lineTo (points.points[(size_t) i]);
         }
+        g.setColour (juce::Colour (0xffffd60a));
+        g.strokePath (path, juce::PathStrokeType (1.5f));
     }
 
     if (showCoherence)
@@ -240,14 +215,14 @@ void PhaseCoherenceStrip::paint (juce::Graphics& g)
         const std::pair<float, const char*> marks[] = {{0.0f, "0.0"}, {0.5f, "0.5"}, {1.0f, "1.0"}};
         for (const auto& [value, text] : marks)
         {
-            const float y = coherenceY (value, cohLane);
+            const float y = coherenceAxis (cohLane).toPixel (value);
             g.setColour (juce::Colour (0x14ffffff));
             g.fillRect (cohLane.getX (), (int) y, cohLane.getWidth (), 1);
             g.setColour (mutedText);
             g.drawText (text, juce::Rectangle<float> (0.0f, y - 6.0f, (float) cohLane.getX () - 4.0f, 12.0f),
                         juce::Justification::centredRight, false);
         }
-        const float y07 = coherenceY (0.7f, cohLane);
+        const float y07 = coherenceAxis (cohLane).toPixel (0.7f);
         const float dashes[] = {4.0f, 3.0f};
         g.setColour (juce::Colour (0x80f87171));
         g.drawDashedLine (juce::Line<float> ((float) cohLane.getX (), y07, (float) cohLane.getRight (), y07), dashes, 2,
@@ -257,19 +232,21 @@ void PhaseCoherenceStrip::paint (juce::Graphics& g)
 
         if (coherence.size () >= 2)
         {
-            collectPoints (coherence, cohLane, coherenceY);
-            if (!points.empty ())
+            // Values clamped to 0 ... 1: the lane's rows.
+            collectPoints (coherence, cohLane, coherenceAxis (cohLane), (float) cohLane.getY (),
+                           (float) cohLane.getBottom ());
+            const float bottom = (float) cohLane.getBottom ();
+            juce::Path area;
+            for (const auto& run : points.runs)
             {
-                const float bottom = (float) cohLane.getBottom ();
-                juce::Path area;
-                area.startNewSubPath (points.front ().x, bottom);
-                for (const auto& p : points)
-                    area.lineTo (p);
-                area.lineTo (points.back ().x, bottom);
+                area.startNewSubPath (points.points[(size_t) run.begin].x, bottom);
+                for (int i = run.begin; i < run.end; ++i)
+                    area.lineTo (points.points[(size_t) i]);
+                area.lineTo (points.points[(size_t) run.end - 1].x, bottom);
                 area.closeSubPath ();
-                g.setColour (juce::Colour (0x5934d399));
-                g.fillPath (area);
             }
+            g.setColour (juce::Colour (0x5934d399));
+            g.fillPath (area);
         }
     }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "widgets/ChartAxis.h"
 #include "widgets/ChartZoom.h"
+#include "widgets/CurveReducer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,6 +22,7 @@ public:
     juce::Rectangle<int> getPhaseLane () const;
     juce::Rectangle<int> getCoherenceLane () const;
     float xForFrequency (float hz, juce::Rectangle<int> lane) const;
+    ChartAxis frequencyAxis (juce::Rectangle<int> lane) const;
     float binFrequency (int bin, int numBins) const;
 
     void zoomAboutCentre (float factor);
@@ -40,15 +43,16 @@ public:
     ChartZoom zoom;
 
 private:
-    void setRange (float lower, float upper);
+    void setRange (ChartAxis::Range);
     void drawFrequencyGrid (juce::Graphics&, juce::Rectangle<int> lane, bool withLabels);
-    // Visible bins as points, reduced to each pixel column's extremes.
-    void collectPoints (const std::vector<float>& values, juce::Rectangle<int> lane,
-                        float (*toY) (float, juce::Rectangle<int>));
+    // Visible bins as runs of points, reduced to each pixel column's extremes.
+    void collectPoints (const std::vector<float>& values, juce::Rectangle<int> lane, const ChartAxis& y, float yLow,
+                        float yHigh);
 
     int dragStartX = 0;
-    float dragMinHz = 20.0f, dragMaxHz = 20000.0f;
-    std::vector<juce::Point<float>> points;
+    ChartAxis dragAxis;
+    std::vector<float> binFreqs; // scratch, reused
+    ReducedCurve points;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PhaseCoherenceStrip)
 };
