@@ -46,6 +46,8 @@ void SweepPlayer::begin (std::vector<float> newSignal, float newGain, int newCap
         }
     }
     playPosition = 0;
+    silentElapsed = 0;
+    noInput.store (false);
     playing.exchange (true);
     running.exchange (true);
 }
@@ -110,13 +112,20 @@ void SweepPlayer::audioDeviceIOCallbackWithContext (const float* const* inputs, 
             playing.exchange (false);
     }
 
-    if (numInputs <= 0 || inputs == nullptr)
+    const int mic = numInputs > 0 ? std::clamp (micChannel.load (), 0, numInputs - 1) : 0;
+    if (numInputs <= 0 || inputs == nullptr || inputs[mic] == nullptr)
+    {
+        // Nothing to record: finish once the signal and its tail have had their time, and say so.
+        silentElapsed += numSamples;
+        if (silentElapsed >= captureTarget && !playing.load ())
+        {
+            noInput.store (true);
+            complete ();
+        }
         return;
+    }
 
-    const int mic = std::clamp (micChannel.load (), 0, numInputs - 1);
     std::lock_guard<std::mutex> lock (captureMutex);
-    if (inputs[mic] == nullptr)
-        return;
     for (size_t c = 0; c < captureInputs.size (); ++c)
     {
         const int in = captureInputs[c] < 0 ? mic : std::clamp (captureInputs[c], 0, numInputs - 1);
@@ -130,15 +139,18 @@ void SweepPlayer::audioDeviceIOCallbackWithContext (const float* const* inputs, 
     }
 
     if ((int) capture[0].size () >= captureTarget && !playing.load ())
-    {
-        completed.store (true);
-        // Removing itself during the manager's dispatch is safe: the dispatch walks its list backwards.
-        // Detached before `running` clears, so a start that sees the player idle attaches it afresh
-        // instead of finding it still listed and then losing it to this removal.
-        manager.removeAudioCallback (this);
-        running.exchange (false);
-        triggerAsyncUpdate ();
-    }
+        complete ();
+}
+
+void SweepPlayer::complete ()
+{
+    completed.store (true);
+    // Removing itself during the manager's dispatch is safe: the dispatch walks its list backwards.
+    // Detached before `running` clears, so a start that sees the player idle attaches it afresh
+    // instead of finding it still listed and then losing it to this removal.
+    manager.removeAudioCallback (this);
+    running.exchange (false);
+    triggerAsyncUpdate ();
 }
 
 void SweepPlayer::deliverPendingCompletion ()

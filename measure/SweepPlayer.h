@@ -37,6 +37,10 @@ public:
     bool isRunning () const { return running.load (); }
     bool isPlaying () const { return playing.load (); }
 
+    // True when the last recording completed without an input to record (a device without inputs):
+    // the signal and its tail were played, the capture stays empty.
+    bool recordedNothing () const { return noInput.load (); }
+
     // Which inputs to record: -1 is the microphone channel; other values are input indices (clamped).
     // Set before begin(); at most maxCaptureChannels.
     void setCaptureInputs (const std::vector<int>& inputs);
@@ -64,6 +68,7 @@ public:
 
 private:
     void handleAsyncUpdate () override;
+    void complete (); // audio thread: detach and report
 
     juce::AudioDeviceManager& manager;
     const std::atomic<int>& micChannel;
@@ -72,6 +77,7 @@ private:
     float gain = 1.0f;
     int playPosition = 0;
     int captureTarget = 0;
+    int silentElapsed = 0; // samples passed with nothing to record, audio thread
     std::vector<int> captureInputs{-1};
     std::vector<std::vector<float>> capture;
     mutable std::mutex captureMutex;
@@ -79,6 +85,7 @@ private:
     std::atomic<bool> running{false};
     std::atomic<bool> playing{false};
     std::atomic<bool> completed{false};
+    std::atomic<bool> noInput{false};
     std::atomic<double> sampleRate{48000.0};
     std::atomic<int> inputLatency{0};
     std::atomic<int> outputLatency{0};

@@ -279,6 +279,26 @@ TEST_F (SweepPanelEndToEnd, UnpatchedOutputGivesNoSignalAndKeepsTheEarlierResult
     EXPECT_FALSE (panel->getLoopbackCalibration ().loopbackValid);
 }
 
+// An output-only device: the sweep plays, nothing can be recorded, and the page says so once the
+// sweep and its tail have played instead of measuring for ever.
+TEST_F (SweepPanelEndToEnd, DeviceWithoutInputsShowsAFailure)
+{
+    auto setup = engine.deviceManager.getAudioDeviceSetup ();
+    setup.useDefaultInputChannels = false;
+    setup.inputChannels.clear ();
+    ASSERT_EQ (engine.deviceManager.setAudioDeviceSetup (setup, true), "");
+    auto* device = engine.deviceManager.getCurrentAudioDevice ();
+    ASSERT_NE (device, nullptr);
+    ASSERT_EQ (device->getActiveInputChannels ().countNumberOfSetBits (), 0);
+
+    ASSERT_TRUE (measure ("fl_tw"));
+    EXPECT_FALSE (panel->isMeasuring ());
+    EXPECT_EQ (panel->statusLabel.getText (), "Measurement failed: fl_tw");
+    EXPECT_EQ (rowStatus ("fl_tw"), "Failed");
+    EXPECT_TRUE (panel->getResults ().empty ());
+    EXPECT_EQ (resultCalls, 0);
+}
+
 TEST_F (SweepPanelEndToEnd, LeavingMidSweepStopsAndMeasuringAgainWorks)
 {
     auto& sim = SimulatedAudio::get ();

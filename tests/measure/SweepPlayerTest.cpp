@@ -148,18 +148,35 @@ TEST (SweepPlayer, StopEndsTheRecordingWithoutACompletion)
     player.stop ();
 }
 
-TEST (SweepPlayer, NoInputsStillPlays)
+TEST (SweepPlayer, NoInputsStillPlaysThenCompletesWithNothingRecorded)
 {
     juce::AudioDeviceManager dm;
     std::atomic<int> mic{0};
     SweepPlayer player (dm, mic);
+    int completions = 0;
+    player.onComplete = [&] { ++completions; };
     player.attach ();
     player.begin (std::vector<float> (10, 1.0f), 1.0f, 20);
     auto run = drive (player, 4, 0, 1, 40);
     EXPECT_EQ (run.played[0][3], 1.0f);
-    EXPECT_TRUE (player.isRunning ()); // nothing recorded, so it never completes
+    EXPECT_EQ (run.played[0][10], 0.0f);
+    // The signal and its tail have had their time: five blocks of four samples.
+    EXPECT_EQ (run.played[0].size (), 20u);
+    EXPECT_FALSE (player.isRunning ());
     EXPECT_FALSE (player.isPlaying ());
-    player.stop ();
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (20);
+    EXPECT_EQ (completions, 1);
+    EXPECT_TRUE (player.recordedNothing ());
+    EXPECT_TRUE (player.copyCapture ().empty ());
+
+    // With an input again, the next recording is a normal one.
+    player.attach ();
+    player.begin (std::vector<float> (10, 1.0f), 1.0f, 20);
+    drive (player, 4, 1, 1, 40);
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (20);
+    EXPECT_EQ (completions, 2);
+    EXPECT_FALSE (player.recordedNothing ());
+    EXPECT_EQ (player.copyCapture ().size (), 20u);
 }
 
 TEST (SweepPlayer, AQueuedCompletionIsDeliveredOnceWhenAskedFor)
