@@ -5,10 +5,29 @@
 #include "support/Signals.h"
 
 #include "engine/DecayAnalysis.h"
+#include "engine/FftWorkspace.h"
 #include "engine/LogSweep.h"
 
-// A 4 s sweep with half a second of room after it: M = 216000 + 192000 - 1, b = 2^19.
+// A 4 s sweep with half a second of room after it: M = 216000 + 192000 - 1, b = 2^19. The second and
+// later deconvolutions through one kept workspace, as the sweep page runs them.
 static void BM_DeconvolveSweep4s (benchmark::State& state)
+{
+    const auto sweep = makeLogSweep (48000, 4000, 20, 20000);
+    auto recording = sweep.sweep;
+    recording.resize (recording.size () + 24000, 0.0f);
+    FftWorkspace workspace;
+    SweepImpulse imp;
+    deconvolveSweep (recording, sweep, workspace, imp);
+    for (auto _ : state)
+    {
+        deconvolveSweep (recording, sweep, workspace, imp);
+        benchmark::DoNotOptimize (imp.ir.data ());
+    }
+}
+BENCHMARK (BM_DeconvolveSweep4s)->Unit (benchmark::kMillisecond);
+
+// The same with a transform and buffers made for each call and released after it.
+static void BM_DeconvolveSweep4sFresh (benchmark::State& state)
 {
     const auto sweep = makeLogSweep (48000, 4000, 20, 20000);
     auto recording = sweep.sweep;
@@ -19,7 +38,7 @@ static void BM_DeconvolveSweep4s (benchmark::State& state)
         benchmark::DoNotOptimize (imp.ir.data ());
     }
 }
-BENCHMARK (BM_DeconvolveSweep4s)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_DeconvolveSweep4sFresh)->Unit (benchmark::kMillisecond);
 
 // A 2 s room response: decaying noise with T60 0.5 s at 48 kHz.
 static void BM_ComputeSti2s (benchmark::State& state)

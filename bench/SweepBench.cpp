@@ -10,7 +10,8 @@
 #include "measure/SweepChart.h"
 #include "support/Signals.h"
 
-// The message-thread analysis of one 4 s sweep at 48 kHz: deconvolution to the stored raw result.
+// The analysis of one 4 s sweep at 48 kHz, deconvolution to the stored raw result, repeated through one
+// kept workspace as the sweep page runs it.
 static void BM_SweepAnalysis4s48k (benchmark::State& state)
 {
     const double rate = 48000.0;
@@ -19,9 +20,10 @@ static void BM_SweepAnalysis4s48k (benchmark::State& state)
     const auto noise = testsig::whiteNoise ((int) rec.size (), 5, 0.01);
     for (size_t i = 0; i < rec.size (); ++i)
         rec[i] = noise[i] + (i >= 144 && i - 144 < sweep.sweep.size () ? 0.7f * sweep.sweep[i - 144] : 0.0f);
+    SweepAnalysisWorkspace workspace;
     for (auto _ : state)
     {
-        auto a = analyseSweepRecording (rec, sweep, rate, 0.0f, {});
+        auto a = analyseSweepRecording (rec, sweep, rate, 0.0f, {}, workspace);
         benchmark::DoNotOptimize (a.result.rawMagDb.data ());
     }
 }

@@ -1,7 +1,6 @@
 #include "engine/AudioEngine.h"
 
 #include "engine/ReferenceLevels.h"
-#include "platform/PlatformAudio.h"
 
 #include <algorithm>
 
@@ -32,6 +31,7 @@ AudioEngine::AudioEngine ()
 
     formatManager.registerBasicFormats ();
     readAheadThread.startThread ();
+    prepareBuffers (0);
 }
 
 AudioEngine::~AudioEngine ()
@@ -45,11 +45,11 @@ AudioEngine::~AudioEngine ()
     outputAnalyzer.reset ();
 }
 
-void AudioEngine::openDevice ()
+void AudioEngine::openDevice (const DeviceOpener& openDefaultDevice)
 {
-    // A hardware default when one opens, else (or when forced) the simulated car. A failure
-    // is not reported: the engine stays attached and runs once a device opens.
-    juce::ignoreUnused (openDefaultAudioDevice (deviceManager, 2, 2));
+    // A failure is not reported: the engine stays attached and runs once a device opens.
+    if (openDefaultDevice)
+        juce::ignoreUnused (openDefaultDevice (deviceManager, 2, 2));
 
     micInputChannel.store (std::max (0, getReferenceLevels ().micInputChannel.load ()));
     deviceManager.addAudioCallback (this);
@@ -71,14 +71,14 @@ bool AudioEngine::startEngineSource (int type)
         return false;
 
     if (type != 2)
-        stopTransportWhilePulled ();
+        filePulled.store (false); // the file keeps its position for its next start
     sourceType.store (type);
     outputAnalyzer->reset ();
     micAnalyzer->reset ();
     if (type == 2)
     {
         seekRequestSeconds.store (-1.0);
-        transport.start ();
+        filePulled.store (true);
     }
     playing.exchange (true);
     return true;
@@ -86,17 +86,8 @@ bool AudioEngine::startEngineSource (int type)
 
 void AudioEngine::stopEngineSource ()
 {
-    stopTransportWhilePulled ();
     playing.store (false);
-    transport.stop ();
-}
-
-void AudioEngine::stopTransportWhilePulled ()
-{
-    // The transport acknowledges a stop only from inside its own audio block; once the engine
-    // no longer pulls it, stop() sits out its one-second time-out on the message thread.
-    if (playing.load () && sourceType.load () == 2 && deviceManager.getCurrentAudioDevice () != nullptr)
-        transport.stop ();
+    filePulled.store (false);
 }
 
 void AudioEngine::acquireLiveAnalyzer ()
@@ -129,10 +120,11 @@ bool AudioEngine::loadFile (const juce::File& file)
     auto source = std::make_unique<juce::AudioFormatReaderSource> (reader.release (), true);
     source->setLooping (true);
 
-    stopTransportWhilePulled ();
-    // The transport's lock keeps the audio thread out while the source changes; the new
-    // source starts stopped.
+    filePulled.store (false);
+    // The transport's lock keeps the audio thread out while the source changes. The transport
+    // runs at once, but the engine leaves it unpulled (silent, at 0) until startEngineSource (2).
     transport.setSource (source.get (), 32768, &readAheadThread, rate, channels);
+    transport.start ();
     readerSource = std::move (source);
 
     fileName = file.getFileName ();
@@ -192,17 +184,22 @@ void AudioEngine::seedNoise (juce::int64 seed)
 
 void AudioEngine::prepareBuffers (int blockSize)
 {
-    blockSize = std::max (blockSize, 1);
-    sourceBuffer.assign ((size_t) blockSize, 0.0f);
-    workBuffer.assign ((size_t) blockSize, 0.0f);
-    if (fileBuffer.getNumChannels () != 2 || fileBuffer.getNumSamples () != blockSize)
-        fileBuffer.setSize (2, blockSize);
+    // Generous, so a device that delivers more than it announced is served in a few pieces
+    // instead of growing buffers on the audio thread.
+    pieceSize = std::max (blockSize, minimumPieceSize);
+    sourceBuffer.assign ((size_t) pieceSize, 0.0f);
+    workBuffer.assign ((size_t) pieceSize, 0.0f);
+    if (fileBuffer.getNumChannels () != 2 || fileBuffer.getNumSamples () != pieceSize)
+        fileBuffer.setSize (2, pieceSize);
 }
 
 void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
                                                     float* const* outputChannelData, int numOutputChannels,
                                                     int numSamples, const juce::AudioIODeviceCallbackContext&)
 {
+    // Filter tails decaying through the subnormal range would cost many times a normal sample.
+    juce::ScopedNoDenormals noDenormals;
+
     const int n = numSamples;
     if (n <= 0)
         return;
@@ -223,9 +220,17 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputCha
     if (!playing.load ())
         return;
 
-    if ((int) sourceBuffer.size () < n)
-        prepareBuffers (n); // a longer block than announced: grow once, on this thread
+    for (int done = 0; done < n;)
+    {
+        const int piece = std::min (n - done, pieceSize);
+        renderPiece (outputChannelData, numOutputChannels, mic != nullptr ? mic + done : nullptr, done, piece);
+        done += piece;
+    }
+}
 
+void AudioEngine::renderPiece (float* const* outputChannelData, int numOutputChannels, const float* mic, int offset,
+                               int n)
+{
     float* source = sourceBuffer.data ();
     juce::FloatVectorOperations::clear (source, n);
 
@@ -234,7 +239,7 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputCha
     {
         fillPinkNoise (source, n);
     }
-    else if (type == 2 && fileLoaded.load ())
+    else if (type == 2 && fileLoaded.load () && filePulled.load ())
     {
         const double seek = seekRequestSeconds.exchange (-1.0);
         if (seek >= 0.0)
@@ -280,7 +285,7 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputCha
 
     for (int c = 0; c < numOutputChannels; ++c)
         if (outputChannelData[c] != nullptr)
-            juce::FloatVectorOperations::copy (outputChannelData[c], work, n);
+            juce::FloatVectorOperations::copy (outputChannelData[c] + offset, work, n);
 
     if (mic != nullptr)
         liveAnalyzer->pushSamples (source, mic, n);
@@ -302,7 +307,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     pinkState.resetState ();
     redesignOutputChain ();
     prepareBuffers (block);
-    transport.prepareToPlay (block, sampleRate);
+    transport.prepareToPlay (pieceSize, sampleRate);
 
     // Runs inside the device manager's open or restart, whose setup then names this device.
     std::lock_guard<std::mutex> lock (lastDeviceMutex);
@@ -315,6 +320,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 void AudioEngine::audioDeviceStopped ()
 {
     playing.store (false);
+    filePulled.store (false);
     transport.releaseResources ();
 }
 

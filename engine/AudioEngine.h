@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -24,9 +25,11 @@ public:
     AudioEngine ();
     ~AudioEngine () override;
 
-    // Opens the default device (2 in, 2 out), copies the saved microphone channel,
-    // attaches the engine's callback and listens to every device type.
-    void openDevice ();
+    // Opens the default device (2 in, 2 out) with the opener the caller passes (the shell's:
+    // the platform's choice of device), copies the saved microphone channel, attaches the
+    // engine's callback and listens to every device type.
+    using DeviceOpener = std::function<juce::String (juce::AudioDeviceManager&, int numInputs, int numOutputs)>;
+    void openDevice (const DeviceOpener& openDefaultDevice);
     void closeDevice ();
 
     // type 1 pink noise, 2 the loaded file; false (nothing changed) for 2 without a file.
@@ -96,16 +99,23 @@ public:
     // Filter state of the engine's pink noise; its white source is process-wide.
     PinkNoiseGenerator pinkState;
 
+    // Per-piece scratch. A block longer than pieceSize is rendered in pieces of at most pieceSize.
     std::vector<float> sourceBuffer, workBuffer;
     juce::AudioBuffer<float> fileBuffer;
+    static constexpr int minimumPieceSize = 4096;
+    int pieceSize = 0;
 
     // Set once a file is loaded: the audio thread tests this, never readerSource,
     // which loadFile replaces on the message thread.
     std::atomic<bool> fileLoaded{false};
+    // The engine pulls the file's transport only while this is set. The transport itself runs from
+    // loadFile on, so stopping never waits for a block from a device that may no longer pull it.
+    std::atomic<bool> filePulled{false};
 
 private:
     void prepareBuffers (int blockSize);
     void redesignOutputChain ();
+    void renderPiece (float* const* outputChannelData, int numOutputChannels, const float* mic, int offset, int n);
 
     // What the two stages were last set to, so a device start at another rate designs them afresh
     // (coefficients alone would move every band and corner with the rate). Message thread, or while
@@ -120,7 +130,6 @@ private:
     };
     std::array<float, graphicEqBandCount> graphicEqGainsDb{};
     OutputFilterSettings outputFilterSettings;
-    void stopTransportWhilePulled ();
 
     // The device that ran last, kept here because JUCE forgets it when a restart is tried
     // while the device is missing from its type's list (unplugged).

@@ -1,5 +1,7 @@
 #include "engine/LogSweep.h"
 
+#include "engine/FftWorkspace.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -84,13 +86,25 @@ LogSweep makeLogSweep (double sampleRate, int durationMs, double f1, double f2)
 
 SweepImpulse deconvolveSweep (const std::vector<float>& recording, const LogSweep& sweep)
 {
+    FftWorkspace workspace;
     SweepImpulse result;
+    deconvolveSweep (recording, sweep, workspace, result);
+    return result;
+}
+
+void deconvolveSweep (const std::vector<float>& recording, const LogSweep& sweep, FftWorkspace& workspace,
+                      SweepImpulse& result)
+{
+    result.ir.clear ();
+    result.peakIndex = 0;
+    result.refinedPeak = 0.0f;
+    result.valid = false;
     result.sampleRate = sweep.sampleRate;
 
     if (recording.size () < sweep.sweep.size () || sweep.inverse.empty () || recording.empty () ||
         sweep.inverse.size () != sweep.sweep.size () || !std::isfinite (sweep.sampleRate) || sweep.sampleRate <= 0.0 ||
         !allFinite (recording) || !allFinite (sweep.inverse))
-        return result;
+        return;
 
     const size_t m = recording.size () + sweep.inverse.size () - 1;
     size_t b = 1;
@@ -101,34 +115,47 @@ SweepImpulse deconvolveSweep (const std::vector<float>& recording, const LogSwee
         ++order;
     }
     if (order > 30)
-        return result;
+        return;
 
-    std::vector<float> h (b, 0.0f);
-    if (b >= 2)
+    if (b < 2)
     {
-        std::vector<float> x (2 * b, 0.0f), y (2 * b, 0.0f), p (2 * b, 0.0f);
-        std::copy (recording.begin (), recording.end (), x.begin ());
-        std::copy (sweep.inverse.begin (), sweep.inverse.end (), y.begin ());
+        result.ir.assign (b, 0.0f);
+    }
+    else
+    {
+        // The transforms read b samples and write b/2 + 1 bins in place; the framework asks for 2b floats.
+        float* x = workspace.buffer (0, 2 * b);
+        float* y = workspace.buffer (1, 2 * b);
+        std::copy (recording.begin (), recording.end (), x);
+        std::fill (x + recording.size (), x + b, 0.0f);
+        std::copy (sweep.inverse.begin (), sweep.inverse.end (), y);
+        std::fill (y + sweep.inverse.size (), y + b, 0.0f);
 
-        juce::dsp::FFT fft (order);
-        fft.performRealOnlyForwardTransform (x.data ());
-        fft.performRealOnlyForwardTransform (y.data ());
+        auto& fft = workspace.transform (order);
+        fft.performRealOnlyForwardTransform (x, true);
+        fft.performRealOnlyForwardTransform (y, true);
 
         // Bins 0 .. b/2-1; the Nyquist bin stays zero.
         for (size_t k = 0; k < b / 2; ++k)
         {
             const float xr = x[2 * k], xi = x[2 * k + 1];
             const float yr = y[2 * k], yi = y[2 * k + 1];
-            p[2 * k] = xr * yr - xi * yi;
-            p[2 * k + 1] = xr * yi + xi * yr;
+            x[2 * k] = xr * yr - xi * yi;
+            x[2 * k + 1] = xr * yi + xi * yr;
         }
-        fft.performRealOnlyInverseTransform (p.data ());
-        std::copy (p.begin (), p.begin () + (std::ptrdiff_t) b, h.begin ());
+        x[b] = 0.0f;
+        x[b + 1] = 0.0f;
+        fft.performRealOnlyInverseTransform (x);
+        result.ir.assign (x, x + b);
     }
 
+    std::vector<float>& h = result.ir;
     // A recording loud enough to overflow the float transform has no usable impulse response.
     if (!allFinite (h))
-        return result;
+    {
+        h.clear ();
+        return;
+    }
 
     int peak = 0;
     float best = std::abs (h[0]);
@@ -152,9 +179,7 @@ SweepImpulse deconvolveSweep (const std::vector<float>& recording, const LogSwee
             refined = (float) peak + 0.5f * (a - c) / d;
     }
 
-    result.ir = std::move (h);
     result.peakIndex = peak;
     result.refinedPeak = refined;
     result.valid = true;
-    return result;
 }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+class FftWorkspace;
+
 struct LogSweep
 {
     std::vector<float> sweep;   // N samples at peak amplitude 1
@@ -36,3 +38,8 @@ int logSweepFadeOutSamples (double sampleRate, double durationSeconds, double f1
 // Impulse response of a recording that starts when playback of `sweep` starts.
 // The recording must be at least as long as the sweep.
 SweepImpulse deconvolveSweep (const std::vector<float>& recording, const LogSweep& sweep);
+
+// The same, with the transforms and buffers of `workspace` and the result written into `out`,
+// whose impulse keeps its capacity: repeated at one size it touches no new memory.
+void deconvolveSweep (const std::vector<float>& recording, const LogSweep& sweep, FftWorkspace& workspace,
+                      SweepImpulse& out);

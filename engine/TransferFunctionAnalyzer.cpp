@@ -3,7 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <cmath>
 
 namespace
@@ -293,6 +293,7 @@ bool computeTransferFunction (const float* x, const float* y, const TransferFunc
 TransferFunctionAnalyzer::TransferFunctionAnalyzer ()
     : referenceRing ((size_t) ringSize, 0.0f), measurementRing ((size_t) ringSize, 0.0f)
 {
+    sem_init (&wakeUp, 0, 0);
 }
 
 std::unique_ptr<TransferFunctionAnalyzer> createTransferFunctionAnalyzer ()
@@ -305,17 +306,17 @@ std::unique_ptr<TransferFunctionAnalyzer> createTransferFunctionAnalyzer ()
 TransferFunctionAnalyzer::~TransferFunctionAnalyzer ()
 {
     stop ();
+    sem_destroy (&wakeUp);
 }
 
 void TransferFunctionAnalyzer::stop ()
 {
-    {
-        std::lock_guard<std::mutex> lock (workerMutex);
-        running.store (false);
-    }
-    wakeCondition.notify_all ();
     if (worker.joinable ())
+    {
+        running.store (false);
+        sem_post (&wakeUp);
         worker.join ();
+    }
 }
 
 void TransferFunctionAnalyzer::pushSamples (const float* reference, const float* measurement, int n) noexcept
@@ -333,8 +334,9 @@ void TransferFunctionAnalyzer::pushSamples (const float* reference, const float*
         measurementRing[index] = measurement[i];
     }
     writeCount.store (base + n, std::memory_order_release);
-    newData.store (true, std::memory_order_release);
-    wakeCondition.notify_one ();
+    // sem_post takes no lock; only the push that raises the flag posts, so the count stays small.
+    if (!newData.exchange (true, std::memory_order_acq_rel))
+        sem_post (&wakeUp);
 }
 
 void TransferFunctionAnalyzer::getResult (TransferFunctionResult& out)
@@ -373,10 +375,10 @@ void TransferFunctionAnalyzer::workerLoop ()
 
     while (running.load ())
     {
+        // Sleeps until a push raised newData or stop() asked to end. A post made before this
+        // wait began is still counted, so it returns at once for it.
+        while (sem_wait (&wakeUp) != 0 && errno == EINTR)
         {
-            std::unique_lock<std::mutex> lock (workerMutex);
-            wakeCondition.wait_until (lock, std::chrono::steady_clock::now () + std::chrono::milliseconds (100),
-                                      [this] { return newData.load () || !running.load (); });
         }
         if (!running.load ())
             break;

@@ -4,12 +4,13 @@
 // frames and publishes magnitude, phase, coherence, group delay and a windowed impulse.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <semaphore.h>
 
 namespace juce::dsp
 {
@@ -132,10 +133,11 @@ private:
     int64_t resetPosition = 0;    // writeCount at the last reset, guarded by resultMutex
 
     std::atomic<bool> running{true};
+    // Raised by a push; the push that raises it from false posts one wake-up. The semaphore keeps
+    // a post made before the worker waits, so no wake-up is lost and the audio thread takes no lock.
     std::atomic<bool> newData{false};
     std::atomic<uint64_t> wakeUpsServed{0};
-    std::mutex workerMutex;
-    std::condition_variable wakeCondition;
+    sem_t wakeUp;
     std::thread worker;
 };
 

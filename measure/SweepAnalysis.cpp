@@ -85,6 +85,14 @@ float sweepDetectionDb (const std::vector<float>& h, int peakIndex, int recordin
 SweepAnalysis analyseSweepRecording (const std::vector<float>& recording, const LogSweep& sweep, double sampleRate,
                                      float latencyMs, const MicCorrection& correction)
 {
+    SweepAnalysisWorkspace workspace;
+    return analyseSweepRecording (recording, sweep, sampleRate, latencyMs, correction, workspace);
+}
+
+SweepAnalysis analyseSweepRecording (const std::vector<float>& recording, const LogSweep& sweep, double sampleRate,
+                                     float latencyMs, const MicCorrection& correction,
+                                     SweepAnalysisWorkspace& workspace)
+{
     SweepAnalysis out;
     if (recording.size () < sweep.sweep.size () || sweep.inverse.empty () || !(sampleRate > 0.0))
         return out;
@@ -98,7 +106,8 @@ SweepAnalysis analyseSweepRecording (const std::vector<float>& recording, const 
         return out;
     }
 
-    const SweepImpulse imp = deconvolveSweep (recording, sweep);
+    const SweepImpulse& imp = workspace.impulse;
+    deconvolveSweep (recording, sweep, workspace.fft, workspace.impulse);
     if (!imp.valid || imp.ir.empty ())
         return out;
 
@@ -169,8 +178,9 @@ SweepAnalysis analyseSweepRecording (const std::vector<float>& recording, const 
     }
 
     // Spectrum of the faded excerpt, zero-padded to the deconvolution's FFT size.
-    std::vector<float> buffer ((size_t) b * 2, 0.0f);
-    std::copy (res.ir.begin (), res.ir.end (), buffer.begin ());
+    float* buffer = workspace.fft.buffer (2, (size_t) b * 2);
+    std::copy (res.ir.begin (), res.ir.end (), buffer);
+    std::fill (buffer + m, buffer + b, 0.0f);
     const int L = std::min (m / 8, w5);
     for (int j = 0; j < L; ++j)
         buffer[(size_t) j] *= (float) ((1.0 - std::cos (pi * j / L)) / 2.0);
@@ -178,10 +188,7 @@ SweepAnalysis analyseSweepRecording (const std::vector<float>& recording, const 
     for (int j = 0; j < P; ++j)
         buffer[(size_t) (m - P + j)] *= (float) ((1.0 + std::cos (pi * j / P)) / 2.0);
 
-    {
-        juce::dsp::FFT fft (log2Of (b));
-        fft.performRealOnlyForwardTransform (buffer.data ());
-    }
+    workspace.fft.transform (log2Of (b)).performRealOnlyForwardTransform (buffer, true);
 
     const int bins = b / 2 + 1;
     std::vector<float> magnitude ((size_t) bins), phase ((size_t) bins);

@@ -2,6 +2,7 @@
 // From one recorded log sweep to a channel's impulse excerpt, arrival delay, polarity, SNR and
 // calibrated magnitude and phase. Plain functions: no device, no component, callable from tests.
 
+#include "engine/FftWorkspace.h"
 #include "engine/LogSweep.h"
 
 #include <juce_core/juce_core.h>
@@ -89,3 +90,15 @@ struct SweepAnalysis
 // chooseLatencyMs; correction may be empty (no microphone calibration).
 SweepAnalysis analyseSweepRecording (const std::vector<float>& recording, const LogSweep& sweep, double sampleRate,
                                      float latencyMs, const MicCorrection& correction);
+
+// What the analysis keeps between recordings: its transforms, scratch buffers and the full impulse.
+// Repeated analyses of one size through the same workspace touch no new memory beyond their result.
+struct SweepAnalysisWorkspace
+{
+    FftWorkspace fft;
+    SweepImpulse impulse;
+};
+
+SweepAnalysis analyseSweepRecording (const std::vector<float>& recording, const LogSweep& sweep, double sampleRate,
+                                     float latencyMs, const MicCorrection& correction,
+                                     SweepAnalysisWorkspace& workspace);

@@ -3,6 +3,7 @@
 #include "engine/MicCalibration.h"
 #include "engine/Version.h"
 #include "guide/MenuInfo.h"
+#include "platform/PlatformAudio.h"
 
 const MainComponent::PageTitle MainComponent::PAGE_TITLES[] = {
     {"device", "Device Settings", "1. Setup"},
@@ -43,7 +44,7 @@ MainComponent::MainComponent ()
     // A calibration file that no longer loads is forgotten without a word.
     getMicCalibration ().reloadFromSettings ();
 
-    engine.openDevice ();
+    engine.openDevice (openDefaultAudioDevice);
 
     buildUI ();
     startTimer (500);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/AudioEngine.h"
+#include "support/AllocationCounter.h"
 #include "support/Signals.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace
@@ -225,9 +227,66 @@ TEST (AudioEngineDirect, OutputDoesNotDependOnTheBlockSize)
     EXPECT_GT (testsig::rms (reference), 0.01);
 }
 
+TEST (AudioEngineDirect, BlocksLongerThanAnnouncedAllocateNothing)
+{
+    // Everything running: pink noise, graphic EQ, preview filters with PEQ bands and both
+    // analysers' rings, after a first block of the 512 samples a device announces. Each case
+    // stays below one spectrum frame (16384 samples), whose transform is the FFT library's.
+    const auto mic = testsig::pinkNoise (16384, 3);
+    for (int n : {512, 4096, 4097, 8192, 15000})
+    {
+        SCOPED_TRACE (n);
+        AudioEngine engine;
+        std::array<float, 31> gains{};
+        gains[3] = 5.0f;
+        gains[20] = -4.0f;
+        engine.setGraphicEQ (gains.data ());
+        engine.setOutputFilters (80.0f, 24, 0, 6000.0f, 48, 1, {{250.0f, -4.0f, 2.0f}, {3000.0f, 3.0f, 1.0f}});
+        engine.graphicEqOn = true;
+        engine.filtersOn = true;
+        engine.acquireLiveAnalyzer ();
+        ASSERT_TRUE (engine.startEngineSource (1));
+        DirectBlock first;
+        first.run (engine, {mic.data (), mic.data ()}, 2, 512);
+
+        std::vector<std::vector<float>> outputs (2, std::vector<float> ((size_t) n, 0.0f));
+        float* out[] = {outputs[0].data (), outputs[1].data ()};
+        const float* in[] = {mic.data (), mic.data ()};
+        juce::AudioIODeviceCallbackContext context{};
+        {
+            testalloc::CountAllocations counter;
+            engine.audioDeviceIOCallbackWithContext (in, 2, out, 2, n, context);
+            EXPECT_EQ (counter.count (), 0u);
+        }
+        EXPECT_GT (testsig::rms (outputs[1]), 0.001);
+        engine.releaseLiveAnalyzer ();
+    }
+}
+
+TEST (AudioEngineDirect, SubnormalSamplesAreFlushedToZero)
+{
+    // A gain so small that every played sample would be subnormal: the callback runs with
+    // denormals off, so the outputs are exact zeros.
+    AudioEngine engine;
+    engine.outputGain = std::numeric_limits<float>::denorm_min () * 1000.0f;
+    ASSERT_EQ (std::fpclassify (engine.outputGain.load ()), FP_SUBNORMAL);
+    ASSERT_TRUE (engine.startEngineSource (1));
+    const std::vector<float> silence (512, 0.0f);
+    DirectBlock block;
+    for (int b = 0; b < 4; ++b)
+    {
+        block.run (engine, {silence.data ()}, 2, 512);
+        EXPECT_TRUE (allZero (block.outputs[0]));
+    }
+    // This thread's own arithmetic is untouched afterwards.
+    volatile float tiny = std::numeric_limits<float>::min ();
+    EXPECT_NE (tiny / 4.0f, 0.0f);
+}
+
 //==============================================================================
 // End to end: the real engine on the simulated car, its clock stepped by the test.
 #include "engine/ChannelTarget.h"
+#include "platform/PlatformAudio.h"
 #include "platform/SimulatedAudio.h"
 
 #include <chrono>
@@ -274,7 +333,7 @@ protected:
         sim.setNoiseLevelDb (-200.0f);
         AudioEngine::seedNoise (20240101);
         engine = std::make_unique<AudioEngine> ();
-        engine->openDevice ();
+        engine->openDevice (openDefaultAudioDevice);
         auto* device = engine->deviceManager.getCurrentAudioDevice ();
         ASSERT_NE (device, nullptr);
         ASSERT_EQ (device->getName (), "Simulated car");
@@ -321,15 +380,8 @@ protected:
             const auto served = analyser.getWakeUpsServed ();
             sim.step (1);
             if (analyser.enabled.load () && engine->playing.load ())
-            {
-                const auto until = std::chrono::steady_clock::now () + std::chrono::seconds (10);
                 while (analyser.getWakeUpsServed () == served)
-                {
-                    if (std::chrono::steady_clock::now () > until)
-                        return false;
-                    std::this_thread::sleep_for (std::chrono::microseconds (50));
-                }
-            }
+                    std::this_thread::yield ();
             if (analyser.resultReady.load ())
             {
                 analyser.getResult (out);
@@ -745,7 +797,7 @@ TEST_F (EngineOnSimulatedCar, SampleRateChangeStopsTheSourceAndResetsTheAnalyser
     std::vector<float> spectrum;
     EXPECT_FALSE (engine->outputAnalyzer->readSpectrum (spectrum));
     EXPECT_FALSE (engine->micAnalyzer->readSpectrum (spectrum));
-    EXPECT_EQ (engine->sourceBuffer.size (), 1024u);
+    EXPECT_GE (engine->sourceBuffer.size (), 1024u);
 
     // Playing again at the new rate, the live result carries it.
     ASSERT_TRUE (engine->startEngineSource (1));
@@ -804,7 +856,7 @@ TEST (AudioEngineDevice, OpensADeviceWithoutBeingForced)
     SimulatedAudio::get ().setClock (SimClock::stepped);
     {
         AudioEngine engine;
-        engine.openDevice ();
+        engine.openDevice (openDefaultAudioDevice);
         auto* device = engine.deviceManager.getCurrentAudioDevice ();
         ASSERT_NE (device, nullptr);
         if (device->getTypeName () == "Simulated")

@@ -1,5 +1,8 @@
 #include "engine/LogSweep.h"
 
+#include "engine/FftWorkspace.h"
+#include "support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -285,4 +288,44 @@ TEST (LogSweepTest, BadRecordingsOrSweepsGiveAnInvalidImpulse)
         EXPECT_TRUE (imp.ir.empty ());
         EXPECT_EQ (imp.peakIndex, 0);
     }
+}
+
+TEST (LogSweepTest, AKeptWorkspaceGivesTheSameImpulseAtEverySizeAndReusesItsMemory)
+{
+    // One workspace through growing, shrinking and repeated sizes: every impulse equals the one a
+    // fresh deconvolution gives, and repeats at a size already seen touch no new memory. The FFT
+    // library takes a scratch block per transform from the C heap; after one repeat the heap holds
+    // it, so the second repeat is the one measured.
+    FftWorkspace workspace;
+    SweepImpulse kept;
+    struct Case
+    {
+        int ms;
+        int delay;
+    };
+    for (const auto& c : {Case{500, 10}, Case{2000, 300}, Case{1000, 0}, Case{2000, 37}, Case{500, 5}})
+    {
+        SCOPED_TRACE (c.ms);
+        const auto s = makeLogSweep (48000, c.ms, 20, 20000);
+        std::vector<float> rec ((size_t) c.delay, 0.0f);
+        rec.insert (rec.end (), s.sweep.begin (), s.sweep.end ());
+        rec.resize (rec.size () + 24000, 0.0f);
+        const auto fresh = deconvolveSweep (rec, s);
+        deconvolveSweep (rec, s, workspace, kept);
+        ASSERT_TRUE (kept.valid);
+        EXPECT_EQ (kept.ir, fresh.ir);
+        EXPECT_EQ (kept.peakIndex, (int) s.sweep.size () - 1 + c.delay);
+        EXPECT_EQ (kept.refinedPeak, fresh.refinedPeak);
+
+        deconvolveSweep (rec, s, workspace, kept);
+        const long pagesBefore = testalloc::firstTouchedPages ();
+        deconvolveSweep (rec, s, workspace, kept);
+        EXPECT_LT (testalloc::firstTouchedPages () - pagesBefore, 16);
+        EXPECT_EQ (kept.peakIndex, fresh.peakIndex);
+    }
+    // An invalid recording through the same workspace is refused like a fresh one.
+    const auto s = makeLogSweep (48000, 500, 20, 20000);
+    deconvolveSweep (std::vector<float> (100, 0.0f), s, workspace, kept);
+    EXPECT_FALSE (kept.valid);
+    EXPECT_TRUE (kept.ir.empty ());
 }

@@ -4,7 +4,6 @@
 #include "support/Signals.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -307,35 +306,32 @@ TEST (TransferFunctionAnalyzer, FftOrderIsClamped)
 //==============================================================================
 namespace
 {
-// Pushes a looping stationary signal pair in blocks until a result is published or the
-// deadline passes.
-bool pushUntilResult (TransferFunctionAnalyzer& analyzer, const std::vector<float>& x, const std::vector<float>& y,
-                      int block, int maxSamples, std::chrono::milliseconds deadline)
+// Pushes one block and waits until the worker has served it, as a device would hand over
+// block after block; the worker then sees every frame on any machine.
+void pushAndWait (TransferFunctionAnalyzer& analyzer, const float* x, const float* y, int n)
 {
-    const auto until = std::chrono::steady_clock::now () + deadline;
-    int position = 0, pushed = 0;
+    const auto served = analyzer.getWakeUpsServed ();
+    analyzer.pushSamples (x, y, n);
+    while (analyzer.getWakeUpsServed () == served)
+        std::this_thread::yield ();
+}
+
+// Pushes a looping stationary signal pair in blocks, each served before the next, until a
+// result is published or maxSamples are pushed.
+bool pushUntilResult (TransferFunctionAnalyzer& analyzer, const std::vector<float>& x, const std::vector<float>& y,
+                      int block, int maxSamples)
+{
+    int position = 0;
     std::vector<float> a ((size_t) block), b ((size_t) block);
-    while (std::chrono::steady_clock::now () < until)
+    for (int pushed = 0; pushed + block <= maxSamples && !analyzer.resultReady.load (); pushed += block)
     {
-        if (analyzer.resultReady.load ())
-            return true;
-        if (pushed < maxSamples)
+        for (int i = 0; i < block; ++i)
         {
-            for (int i = 0; i < block; ++i)
-            {
-                a[(size_t) i] = x[(size_t) position];
-                b[(size_t) i] = y[(size_t) position];
-                position = (position + 1) % (int) x.size ();
-            }
-            analyzer.pushSamples (a.data (), b.data (), block);
-            pushed += block;
-            // Give the worker a chance to take each frame, as a real-time device would.
-            std::this_thread::sleep_for (std::chrono::microseconds (block >= 1024 ? 300 : 20));
+            a[(size_t) i] = x[(size_t) position];
+            b[(size_t) i] = y[(size_t) position];
+            position = (position + 1) % (int) x.size ();
         }
-        else
-        {
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
+        pushAndWait (analyzer, a.data (), b.data (), block);
     }
     return analyzer.resultReady.load ();
 }
@@ -365,7 +361,7 @@ TEST (TransferFunctionAnalyzer, ThroughTheWorkerForAnyBlockSize)
             settings.minFrames = 6;
             analyzer->setSettings (settings);
             analyzer->enabled = true;
-            ASSERT_TRUE (pushUntilResult (*analyzer, x, y, block, 1 << 22, std::chrono::seconds (20)));
+            ASSERT_TRUE (pushUntilResult (*analyzer, x, y, block, 1 << 22));
             TransferFunctionResult r;
             analyzer->getResult (r);
             EXPECT_FALSE (analyzer->resultReady.load ());
@@ -390,22 +386,21 @@ TEST (TransferFunctionAnalyzer, WorkerPublishesNothingBeforeTheFirstFrameCount)
     const auto x = testsig::pinkNoise (1 << 16, 2);
     const auto y = circularDelay (x, 10, 1.0f);
 
-    // Disabled: nothing is accepted.
+    // Disabled: nothing is accepted (the frame count below starts from zero regardless).
     analyzer->pushSamples (x.data (), y.data (), 1 << 15);
-    std::this_thread::sleep_for (std::chrono::milliseconds (30));
     EXPECT_FALSE (analyzer->resultReady.load ());
 
     // 1.25 N + (minFrames - 2) * N/2 samples allow at most minFrames - 1 frames.
     analyzer->enabled = true;
     const int tooFew = N + N / 4 + (settings.minFrames - 2) * N / 2;
-    EXPECT_FALSE (pushUntilResult (*analyzer, x, y, 256, tooFew, std::chrono::milliseconds (200)));
-    EXPECT_TRUE (pushUntilResult (*analyzer, x, y, 256, 1 << 20, std::chrono::seconds (10)));
+    EXPECT_FALSE (pushUntilResult (*analyzer, x, y, 256, tooFew));
+    EXPECT_TRUE (pushUntilResult (*analyzer, x, y, 256, 1 << 20));
 
     // A reset withdraws the result flag and restarts the frame count.
     analyzer->reset ();
     EXPECT_FALSE (analyzer->resultReady.load ());
-    EXPECT_FALSE (pushUntilResult (*analyzer, x, y, 256, tooFew, std::chrono::milliseconds (200)));
-    EXPECT_TRUE (pushUntilResult (*analyzer, x, y, 256, 1 << 20, std::chrono::seconds (10)));
+    EXPECT_FALSE (pushUntilResult (*analyzer, x, y, 256, tooFew));
+    EXPECT_TRUE (pushUntilResult (*analyzer, x, y, 256, 1 << 20));
 }
 
 TEST (TransferFunctionAnalyzer, OversizedOrderRunsAtSeventeen)
@@ -417,7 +412,7 @@ TEST (TransferFunctionAnalyzer, OversizedOrderRunsAtSeventeen)
     analyzer->setSettings (settings);
     analyzer->enabled = true;
     const auto x = testsig::pinkNoise (1 << 18, 4);
-    ASSERT_TRUE (pushUntilResult (*analyzer, x, x, 8192, 1 << 20, std::chrono::seconds (10)));
+    ASSERT_TRUE (pushUntilResult (*analyzer, x, x, 8192, 1 << 20));
     TransferFunctionResult r;
     analyzer->getResult (r);
     EXPECT_EQ ((int) r.magnitudeDb.size (), (1 << 16) + 1);
@@ -455,12 +450,12 @@ TEST (TransferFunctionAnalyzer, ResetDuringARunPublishesOnlyTheNewRun)
     for (int round = 0; round < 5; ++round)
     {
         SCOPED_TRACE (round);
-        ASSERT_TRUE (pushUntilResult (*analyzer, x, early, 512, 1 << 20, std::chrono::seconds (10)));
+        ASSERT_TRUE (pushUntilResult (*analyzer, x, early, 512, 1 << 20));
         // Keep the worker busy while the reset arrives.
         for (int i = 0; i < 20; ++i)
             analyzer->pushSamples (x.data () + i * 512, early.data () + i * 512, 512);
         analyzer->reset ();
-        ASSERT_TRUE (pushUntilResult (*analyzer, x, late, 512, 1 << 20, std::chrono::seconds (10)));
+        ASSERT_TRUE (pushUntilResult (*analyzer, x, late, 512, 1 << 20));
         TransferFunctionResult r;
         analyzer->getResult (r);
         EXPECT_NEAR (r.delayMs, 300 * 1000.0 / fs, 1e-4);
@@ -495,8 +490,7 @@ TEST (TransferFunctionAnalyzer, SettingsChangedWhileRunningArriveAsOneSet)
             b[(size_t) k] = y[(size_t) position];
             position = (position + 1) % (int) x.size ();
         }
-        analyzer->pushSamples (a.data (), b.data (), 256);
-        std::this_thread::sleep_for (std::chrono::microseconds (100));
+        pushAndWait (*analyzer, a.data (), b.data (), 256);
         if (analyzer->resultReady.load ())
         {
             TransferFunctionResult r;

@@ -4,6 +4,7 @@
 #include "levels/RoomAcousticFigures.h"
 
 #include "engine/AudioEngine.h"
+#include "platform/PlatformAudio.h"
 #include "platform/SimulatedAudio.h"
 #include "shell/VYRLookAndFeel.h"
 #include "support/Gui.h"
@@ -42,7 +43,7 @@ protected:
         sim.setClock (SimClock::stepped);
         sim.setScene (reverberantCabin ());
         engine = std::make_unique<AudioEngine> ();
-        engine->openDevice ();
+        engine->openDevice (openDefaultAudioDevice);
         auto* device = engine->deviceManager.getCurrentAudioDevice ();
         ASSERT_NE (device, nullptr);
         ASSERT_EQ (device->getName (), "Simulated car");

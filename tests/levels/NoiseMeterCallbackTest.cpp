@@ -2,6 +2,7 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/PinkNoiseGenerator.h"
+#include "platform/PlatformAudio.h"
 #include "platform/SimulatedAudio.h"
 
 #include <gtest/gtest.h>
@@ -186,7 +187,7 @@ protected:
         scene.outputSpeaker = {{0, -1}};
         sim.setScene (scene);
         engine = std::make_unique<AudioEngine> ();
-        engine->openDevice ();
+        engine->openDevice (openDefaultAudioDevice);
         ASSERT_NE (engine->deviceManager.getCurrentAudioDevice (), nullptr);
         auto setup = engine->deviceManager.getAudioDeviceSetup ();
         setup.sampleRate = 48000.0;

@@ -3,6 +3,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/MicCalibration.h"
 #include "engine/ReferenceLevels.h"
+#include "platform/PlatformAudio.h"
 #include "platform/SimulatedAudio.h"
 #include "support/Signals.h"
 #include "support/WidgetImages.h"
@@ -67,7 +68,7 @@ protected:
         getMicCalibration ().clear ();
         AudioEngine::seedNoise (1414);
         engine = std::make_unique<AudioEngine> ();
-        engine->openDevice ();
+        engine->openDevice (openDefaultAudioDevice);
         ASSERT_NE (engine->deviceManager.getCurrentAudioDevice (), nullptr);
         auto setup = engine->deviceManager.getAudioDeviceSetup ();
         setup.sampleRate = 48000.0;

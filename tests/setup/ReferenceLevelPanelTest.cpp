@@ -4,6 +4,7 @@
 #include "engine/MicCalibration.h"
 #include "engine/PinkNoiseGenerator.h"
 #include "engine/ReferenceLevels.h"
+#include "platform/PlatformAudio.h"
 #include "platform/SimulatedAudio.h"
 #include "support/WidgetImages.h"
 
@@ -36,7 +37,7 @@ protected:
 
         AudioEngine::seedNoise (777);
         engine = std::make_unique<AudioEngine> ();
-        engine->openDevice ();
+        engine->openDevice (openDefaultAudioDevice);
         ASSERT_NE (engine->deviceManager.getCurrentAudioDevice (), nullptr);
         auto setup = engine->deviceManager.getAudioDeviceSetup ();
         setup.sampleRate = 48000.0;
