@@ -2,6 +2,7 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/ReferenceLevels.h"
+#include "platform/PlatformAudio.h"
 #include "platform/SimulatedAudio.h"
 #include "support/Gui.h"
 
@@ -41,7 +42,7 @@ protected:
         sim.setScene (SimScene::plainCar ());
         getReferenceLevels ().micInputChannel = 0;
         engine = std::make_unique<AudioEngine> ();
-        engine->openDevice ();
+        engine->openDevice (openDefaultAudioDevice);
         ASSERT_NE (engine->deviceManager.getCurrentAudioDevice (), nullptr);
         setup (48000.0, 480);
         page = std::make_unique<LRLevelPanel> (*engine);
