@@ -2,6 +2,7 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/ReferenceLevels.h"
+#include "platform/PlatformAudio.h"
 #include "platform/SimulatedAudio.h"
 #include "support/Gui.h"
 #include "widgets/PanelHelpers.h"
@@ -34,7 +35,7 @@ protected:
         sim.setScene (scene);
         getReferenceLevels ().micInputChannel = 0;
         engine = std::make_unique<AudioEngine> ();
-        engine->openDevice ();
+        engine->openDevice (openDefaultAudioDevice);
         ASSERT_NE (engine->deviceManager.getCurrentAudioDevice (), nullptr);
         auto s = engine->deviceManager.getAudioDeviceSetup ();
         s.sampleRate = 48000.0;
