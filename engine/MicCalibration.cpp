@@ -65,6 +65,67 @@ double leadingNumber (const juce::String& text)
     return number.getDoubleValue ();
 }
 
+bool isPlainInteger (const juce::String& piece, bool allowSign)
+{
+    auto p = piece.getCharPointer ();
+    if (allowSign && (*p == '+' || *p == '-'))
+        ++p;
+    if (p.isEmpty ())
+        return false;
+    for (; !p.isEmpty (); ++p)
+        if (!juce::CharacterFunctions::isDigit (*p))
+            return false;
+    return true;
+}
+
+// Data lines from locales that write decimal commas ("20,5<TAB>-1,2"). When the line separates its
+// fields by tabs, spaces or semicolons, a comma between two digits is the decimal mark (unless the
+// number already has a point). A line of commas only that reads as pairs of decimals as well as
+// fields ("20,5,-1,2") cannot be told apart and is dropped (empty result).
+juce::String withDecimalCommas (const juce::String& line)
+{
+    if (!line.containsChar (','))
+        return line;
+    if (!line.containsAnyOf (" \t;"))
+    {
+        juce::StringArray pieces;
+        pieces.addTokens (line, ",", {});
+        if (pieces.size () < 4 || pieces.size () % 2 != 0)
+            return line;
+        for (int i = 0; i < pieces.size (); ++i)
+            if (!isPlainInteger (pieces[i], i % 2 == 0))
+                return line;
+        return {};
+    }
+
+    const int n = line.length ();
+    juce::String out;
+    out.preallocateBytes ((size_t) n + 1);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto c = line[i];
+        if (c == ',' && i > 0 && i + 1 < n && juce::CharacterFunctions::isDigit (line[i - 1]) &&
+            juce::CharacterFunctions::isDigit (line[i + 1]))
+        {
+            int a = i - 1;
+            while (a > 0 && juce::CharacterFunctions::isDigit (line[a - 1]))
+                --a;
+            int b = i + 1;
+            while (b < n && juce::CharacterFunctions::isDigit (line[b]))
+                ++b;
+            const bool pointBefore = a > 0 && line[a - 1] == '.';
+            const bool pointAfter = b < n && line[b] == '.';
+            if (!pointBefore && !pointAfter)
+            {
+                out += '.';
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
 bool isHeader (const juce::String& line)
 {
     const auto first = line[0];
@@ -160,7 +221,7 @@ MicCalibration::Parsed MicCalibration::parse (const juce::String& text)
         }
 
         juce::StringArray pieces;
-        pieces.addTokens (line, " \t,;", {});
+        pieces.addTokens (withDecimalCommas (line), " \t,;", {});
         pieces.removeEmptyStrings (true);
         if (pieces.size () < 2)
             continue;

@@ -91,6 +91,17 @@ TEST (MicCalibrationParse, LinesGiveTheirPoints)
         {"\"1000\" \"1\"", {}},
         {"SENS 1000 1", {}},
         {"sensitivity 1000 1", {}},
+        // Decimal commas, told apart by the line's other separators.
+        {"20,5\t-1,2", {{20.5f, 1.2f}}},
+        {"20,5 -1,2", {{20.5f, 1.2f}}},
+        {"20,5;-1,2;45,0", {{20.5f, 1.2f}}},
+        {"1000,75\t0,5\t-12,25", {{1000.75f, -0.5f}}},
+        {"1000,0.5 90", {{1000, -0.5f}}}, // a number with a point keeps its comma as a separator
+        {"1000, 0.5", {{1000, -0.5f}}},
+        {"1000,5,90", {{1000, -5.0f}}},
+        {"20,5,-1,2", {}}, // reads both ways: skipped
+        {"20,5,-1,2,45,0", {}},
+        {"1000,0.5,90,1", {{1000, -0.5f}}},
     };
     for (const auto& c : cases)
     {
@@ -148,6 +159,17 @@ TEST (MicCalibrationParse, SummaryText)
                juce::String::fromUTF8 ("6Hz ~ 1000Hz  ·  4점"));
     EXPECT_EQ (MicCalibration::makeSummary ({20.0f, 30.0f, 40.0f, 1000.0f}),
                juce::String::fromUTF8 ("20Hz ~ 1.0kHz  ·  4점"));
+}
+
+TEST_F (MicCalibrationFile, DecimalCommaFileReadsItsOwnNumbers)
+{
+    juce::String message;
+    const auto f = write ("comma.txt", "\"Freq\"\t\"dB\"\n20,5\t-1,2\n100\t0,5\n1000\t0\n12500,0\t2,25\n");
+    ASSERT_TRUE (cal->loadFile (f, message)) << message;
+    EXPECT_EQ (cal->summary (), juce::String::fromUTF8 ("21Hz ~ 12.5kHz  ·  4점"));
+    EXPECT_FLOAT_EQ (cal->correctionAt (20.5f), 1.2f);
+    EXPECT_FLOAT_EQ (cal->correctionAt (100.0f), -0.5f);
+    EXPECT_FLOAT_EQ (cal->correctionAt (20000.0f), -2.25f);
 }
 
 TEST_F (MicCalibrationFile, LoadsAndInterpolatesInLogFrequency)
