@@ -354,6 +354,8 @@ TEST_F (LevelMatchPanelTest, PlayStartsTheMonitorAndStopsAsTheUserLeaves)
 
     // Leaving the page while a row plays: idle, levels kept.
     click (*fl.playButton);
+    second ();
+    const float played = fl.liveDb;
     page->stopActivity ();
     EXPECT_FALSE (page->monitoring);
     EXPECT_FALSE (page->playing.load ());
@@ -361,7 +363,8 @@ TEST_F (LevelMatchPanelTest, PlayStartsTheMonitorAndStopsAsTheUserLeaves)
     EXPECT_EQ (page->startMicButton.getButtonText (), "Start Mic");
     EXPECT_FALSE (page->startMicButton.getToggleState ());
     EXPECT_EQ (fl.playButton->getButtonText (), "Play");
-    EXPECT_EQ (fl.liveDb, level);
+    EXPECT_EQ (fl.liveDb, played);
+    EXPECT_NEAR (played, level, 1.5f);
     const auto blocks = page->meter.count;
     sim.step (10);
     EXPECT_EQ (page->meter.count, blocks); // detached

@@ -54,6 +54,15 @@ protected:
         sim.setClock (SimClock::realTime);
     }
 
+    // Start as a click does, without running the message loop: the test ticks by itself, once per
+    // fresh analyser frame, so the page's own 33 ms timer is stopped before it can fire.
+    void start ()
+    {
+        page->startButton.onClick ();
+        EXPECT_TRUE (page->isTimerRunning ());
+        page->stopTimer ();
+    }
+
     // One analyser frame of fresh sound (32 blocks of 512 = 16384 samples), then a tick.
     void frame ()
     {
@@ -120,12 +129,10 @@ TEST_F (PinkNoisePanelTest, CallbackWritesTheNoiseToEveryOutput)
 TEST_F (PinkNoisePanelTest, AveragedSpectrumOfAFlatPathIsFlatPerThirdOctave)
 {
     page->averagingCombo.setSelectedId (4, juce::dontSendNotification);
-    click (page->startButton);
+    start ();
     ASSERT_TRUE (page->running);
     EXPECT_EQ (page->startButton.getButtonText (), "Stop");
     EXPECT_EQ (page->statusLabel.getText (), "Measuring...");
-    EXPECT_TRUE (page->isTimerRunning ());
-    page->stopTimer (); // the test ticks by itself, once per fresh analyser frame
 
     // Right after Start the mean runs over 1, 2, ... spectra, then always the last ten.
     std::vector<std::vector<float>> lives;
@@ -217,8 +224,7 @@ TEST_F (PinkNoisePanelTest, AveragedSpectrumOfAFlatPathIsFlatPerThirdOctave)
     EXPECT_LT (*std::max_element (mic.begin (), mic.end ()), -150.0f);
 
     // A new Start counts from one again.
-    click (page->startButton);
-    page->stopTimer ();
+    start ();
     frame ();
     EXPECT_EQ (page->statusLabel.getText (), "Measuring... (1 frames)");
     page->stopActivity ();
@@ -227,8 +233,7 @@ TEST_F (PinkNoisePanelTest, AveragedSpectrumOfAFlatPathIsFlatPerThirdOctave)
 
 TEST_F (PinkNoisePanelTest, SnapshotsCycleThroughTheFourFreeSlots)
 {
-    click (page->startButton);
-    page->stopTimer ();
+    start ();
     const juce::uint32 colours[] = {0xfff87171, 0xfffbbf24, 0xff6bcb77, 0xff60a5fa, 0xffc084fc};
     for (int n = 1; n <= 9; ++n)
     {
