@@ -51,6 +51,22 @@ SweepChart::SweepChart ()
 
 SweepChart::~SweepChart () = default;
 
+// While the user moves the view, the traces are drawn piece by piece, which is several times quicker;
+// once the view has rested for a moment they are drawn again with exact edge shading.
+void SweepChart::viewMoved ()
+{
+    movingView = true;
+    settleTimer.startTimer (150);
+    repaint ();
+}
+
+void SweepChart::SettleTimer::timerCallback ()
+{
+    stopTimer ();
+    chart.movingView = false;
+    chart.repaint ();
+}
+
 void SweepChart::setMode (int newMode)
 {
     mode = newMode;
@@ -124,7 +140,7 @@ void SweepChart::zoomX (float factor)
     xMin = r.lo;
     xMax = r.hi;
     clampRanges ();
-    repaint ();
+    viewMoved ();
 }
 
 void SweepChart::zoomY (float factor)
@@ -133,7 +149,7 @@ void SweepChart::zoomY (float factor)
     yMin = r.lo;
     yMax = r.hi;
     clampRanges ();
-    repaint ();
+    viewMoved ();
 }
 
 void SweepChart::setRanges (float newXMin, float newXMax, float newYMin, float newYMax)
@@ -143,7 +159,7 @@ void SweepChart::setRanges (float newXMin, float newXMax, float newYMin, float n
     yMin = newYMin;
     yMax = newYMax;
     clampRanges ();
-    repaint ();
+    viewMoved ();
 }
 
 void SweepChart::setPointReduction (bool shouldReduce)
@@ -233,7 +249,7 @@ void SweepChart::mouseDrag (const juce::MouseEvent& e)
     yMin = y.lo;
     yMax = y.hi;
     clampRanges ();
-    repaint ();
+    viewMoved ();
 }
 
 void SweepChart::mouseUp (const juce::MouseEvent&)
@@ -261,7 +277,7 @@ void SweepChart::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
     xMin = r.lo;
     xMax = r.hi;
     clampRanges ();
-    repaint ();
+    viewMoved ();
 }
 
 void SweepChart::resized ()
@@ -383,7 +399,7 @@ void SweepChart::paint (juce::Graphics& g)
 // trace, the view, the size or the scale change: a repaint of a still chart only copies it.
 void SweepChart::drawLayer (juce::Rectangle<int> plot, float pixelScale)
 {
-    const LayerKey key{tracesVersion, xAxis (), yAxis (), pixelScale, plot};
+    const LayerKey key{tracesVersion, xAxis (), yAxis (), pixelScale, plot, !movingView};
     if (layerValid && layerKey == key)
         return;
     const int w = std::max (1, juce::roundToInt ((float) plot.getWidth () * pixelScale));
@@ -424,7 +440,7 @@ void SweepChart::drawTrace (juce::Graphics& g, const juce::String& id, const Tra
         key.yHigh = (float) plot.getBottom () + 2.0f;
         key.pixelScale = pixelScale;
         key.thickness = 1.8f;
-        key.extra = mode;
+        key.extra = mode + (movingView ? 0.5 : 0.0);
         if (!outline.cache.isCurrentFor (key))
         {
             CurveReduction how;
@@ -436,7 +452,7 @@ void SweepChart::drawTrace (juce::Graphics& g, const juce::String& id, const Tra
             CurveStyle style;
             style.thickness = key.thickness;
             style.opaque = trace.colour.isOpaque ();
-            style.united = true;
+            style.united = !movingView;
             outline.cache.build (key, reduced, style);
         }
         outline.cache.draw (g, trace.colour, trace.colour);

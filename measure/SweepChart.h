@@ -64,6 +64,9 @@ public:
     ChartAxis xAxis () const;
     ChartAxis yAxis () const;
 
+    // True from a pan or zoom until the view has rested a moment (the traces are then drawn exactly).
+    bool isViewMoving () const { return movingView; }
+
     // Dense curves are drawn through at most a few points per pixel column; off only to compare pictures.
     void setPointReduction (bool shouldReduce);
 
@@ -84,6 +87,7 @@ private:
     void drawTrace (juce::Graphics&, const juce::String& id, const Trace&, juce::Rectangle<int> plot, float pixelScale);
     void strokeEveryPoint (juce::Graphics&, const Trace&, juce::Rectangle<int> plot);
     void drawLayer (juce::Rectangle<int> plot, float pixelScale);
+    void viewMoved ();
 
     int mode = Impulse;
     std::map<juce::String, Trace, Utf8Less> traces;
@@ -111,15 +115,26 @@ private:
         ChartAxis x, y;
         float pixelScale = 1.0f;
         juce::Rectangle<int> plot;
+        bool exact = true;
         bool operator== (const LayerKey& o) const
         {
-            return traces == o.traces && x == o.x && y == o.y && pixelScale == o.pixelScale && plot == o.plot;
+            return traces == o.traces && x == o.x && y == o.y && pixelScale == o.pixelScale && plot == o.plot &&
+                   exact == o.exact;
         }
     };
     juce::Image layer;
     LayerKey layerKey;
     bool layerValid = false;
     juce::uint64 tracesVersion = 1;
+
+    bool movingView = false;
+    struct SettleTimer : juce::Timer
+    {
+        explicit SettleTimer (SweepChart& c) : chart (c) {}
+        void timerCallback () override;
+        SweepChart& chart;
+    };
+    SettleTimer settleTimer{*this}; // last, so it stops before anything it touches goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SweepChart)
 };

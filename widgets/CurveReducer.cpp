@@ -67,6 +67,50 @@ struct Reducer
         edgeHi = column > colHigh ? inf : xAxis.toValue ((float) (column + 1) / scale);
         if (column == colLow - 1)
             edgeHi = xAxis.toValue ((float) colLow / scale);
+        // The edges also keep out what add() would refuse: x <= 0 on a log axis, x out of range.
+        if (xAxis.isLogarithmic ())
+            edgeLo = std::max (edgeLo, std::numeric_limits<float>::min ());
+        if (how.onlyInRange)
+        {
+            edgeLo = std::max (edgeLo, xAxis.getLo ());
+            edgeHi = std::min (edgeHi, std::nextafter (xAxis.getHi (), inf));
+        }
+    }
+
+    // Takes the points from i on that stay in the current column, as add() would, without its
+    // per-point checks; returns the first index it did not take.
+    size_t scanColumn (size_t i, size_t n)
+    {
+        float lowest = ys[minIndex], highest = ys[maxIndex], previous = previousY;
+        size_t lowIndex = minIndex, highIndex = maxIndex;
+        const float jump = how.wrapJump > 0.0f ? how.wrapJump : std::numeric_limits<float>::infinity ();
+        size_t j = i;
+        for (; j < n; ++j)
+        {
+            const float x = xs[j], y = ys[j];
+            if (!(x >= edgeLo && x < edgeHi) || std::isnan (y) || std::abs (y - previous) > jump)
+                break;
+            if (y < lowest)
+            {
+                lowest = y;
+                lowIndex = j;
+            }
+            if (y > highest)
+            {
+                highest = y;
+                highIndex = j;
+            }
+            previous = y;
+        }
+        if (j > i)
+        {
+            count += j - i;
+            last = j - 1;
+            minIndex = lowIndex;
+            maxIndex = highIndex;
+            previousY = previous;
+        }
+        return j;
     }
 
     bool outside () const { return column < colLow || column > colHigh; }
@@ -159,10 +203,13 @@ struct Reducer
 // are drawn as rectangles instead of stroked cubics: at that spacing the cubic is a vertical band
 // (or a step rising at its midpoint) and the picture is the same, while the renderer strokes a long
 // zigzag path slowly. Wider segments keep the stroked cubic.
-bool isStep (juce::Point<float> a, juce::Point<float> b, float thickness)
+// Drawn united, only steep ones: level stretches stay in the stroke, where their slant is shaded exactly.
+bool isStep (juce::Point<float> a, juce::Point<float> b, float thickness, bool united)
 {
     const float dx = std::abs (b.x - a.x), dy = std::abs (b.y - a.y);
-    return (dx < 1.0f && dy > 2.0f * thickness) || (dx <= 1.5f && dy > 2.0f * dx && dy > 2.0f * thickness);
+    if (united)
+        return (dx < 1.0f && dy > 2.0f * thickness) || (dx <= 1.5f && dy > 2.0f * dx && dy > 2.0f * thickness);
+    return dx < 1.0f || (dx <= 1.5f && dy > 2.0f * dx);
 }
 
 // A straight stroke from p to q (less than a pixel apart in x) as rectangles: one per slab of its
@@ -196,8 +243,12 @@ void reduceCurve (const float* xs, const float* ys, size_t n, const ChartAxis& x
     if (n == 0 || xs == nullptr || ys == nullptr)
         return;
     Reducer r (xs, ys, xAxis, yAxis, how, out);
-    for (size_t i = 0; i < n; ++i)
-        r.add (i);
+    for (size_t i = 0; i < n;)
+    {
+        r.add (i++);
+        if (r.count > 0)
+            i = r.scanColumn (i, n);
+    }
     r.endRun (false);
 }
 
@@ -239,7 +290,7 @@ void CurvePathCache::build (const Key& k, const ReducedCurve& curve, const Curve
         if (n == 0)
             continue;
         auto stepAt = [&] (size_t i)
-        { return style.opaque && isStep (pts[i], pts[i + 1], style.thickness); }; // segment i -> i+1
+        { return style.opaque && isStep (pts[i], pts[i + 1], style.thickness, style.united); }; // segment i -> i+1
         auto mid = [&] (size_t i) { return (pts[i].x + pts[i + 1].x) / 2.0f; };
 
         if (style.fill)
@@ -289,16 +340,27 @@ void CurvePathCache::build (const Key& k, const ReducedCurve& curve, const Curve
             if (stepAt (i))
             {
                 inPath = false;
-                if (std::abs (b.x - a.x) < 1.0f)
+                if (style.united)
                 {
-                    // Within one column: a straight stroke between the two, as level slabs thin enough
-                    // to follow its slant.
+                    // A straight stroke between the two, as level slabs thin enough to follow its slant
+                    // (the cubic between two points this close is a slanted rise).
                     addStraightStroke (stepRects, a, b, h);
                     continue;
                 }
-                // A steep step to the next column: the same straight slabs (the cubic between two
-                // points this close is a slanted rise).
-                addStraightStroke (stepRects, a, b, h);
+                if (std::abs (b.x - a.x) < 1.0f)
+                {
+                    // Within one column: the vertical band between the two.
+                    stepRects.push_back (
+                        juce::Rectangle<float>::leftTopRightBottom (std::min (a.x, b.x) - h, std::min (a.y, b.y) - h,
+                                                                    std::max (a.x, b.x) + h, std::max (a.y, b.y) + h));
+                    continue;
+                }
+                // A step: level from each end to the midpoint, the rise at the midpoint.
+                const float mx = mid (i);
+                stepRects.push_back (juce::Rectangle<float>::leftTopRightBottom (a.x - h, a.y - h, mx + h, a.y + h));
+                stepRects.push_back (juce::Rectangle<float>::leftTopRightBottom (mx - h, std::min (a.y, b.y) - h,
+                                                                                 mx + h, std::max (a.y, b.y) + h));
+                stepRects.push_back (juce::Rectangle<float>::leftTopRightBottom (mx - h, b.y - h, b.x + h, b.y + h));
                 continue;
             }
             if (!inPath)

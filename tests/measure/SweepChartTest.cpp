@@ -383,3 +383,46 @@ TEST (SweepChart, LastAxisLabelStaysWholeInsideTheChart)
         EXPECT_LT (rightmost, chart.getWidth () - 1) << "mode " << mode << ": and not cut by it";
     }
 }
+
+// While the view moves the traces are drawn the quick way; once it rests they are drawn exactly as a
+// chart that never moved draws them.
+TEST (SweepChart, TracesAreDrawnExactlyOnceTheViewRests)
+{
+    std::mt19937 rng (3);
+    std::normal_distribution<float> noise (0.0f, 3.0f);
+    std::vector<float> x, y;
+    for (int k = 1; k < 65537; ++k)
+    {
+        x.push_back ((float) k * 24000.0f / 65536.0f);
+        y.push_back (-10.0f + noise (rng));
+    }
+    SweepChart moved, still;
+    for (auto* chart : {&moved, &still})
+    {
+        chart->setSize (996, 222);
+        chart->setMode (SweepChart::Frequency);
+        chart->setTrace ("fl_tw", makeTrace (x, y, juce::Colour (0xff30d158)));
+    }
+    moved.mouseDown (mouseAt (moved, {300, 100}));
+    moved.mouseDrag (mouseAt (moved, {330, 100}));
+    moved.mouseUp (mouseAt (moved, {330, 100}));
+    ASSERT_TRUE (moved.isViewMoving ());
+    const auto whileMoving = render (moved);
+
+    // The same view reached without moving: set, then left to rest as well.
+    still.setRanges (moved.getXMin (), moved.getXMax (), moved.getYMin (), moved.getYMax ());
+    const auto deadline = juce::Time::getMillisecondCounter () + 20000;
+    while ((moved.isViewMoving () || still.isViewMoving ()) && juce::Time::getMillisecondCounter () < deadline)
+        juce::MessageManager::getInstance ()->runDispatchLoopUntil (20);
+    ASSERT_FALSE (moved.isViewMoving ());
+    const auto rested = render (moved);
+    EXPECT_EQ (countDifferent (rested, render (still), 0), 0);
+
+    int lit = 0;
+    for (int yy = 0; yy < rested.getHeight (); ++yy)
+        for (int xx = 44; xx < 992; ++xx)
+            lit += rested.getPixelAt (xx, yy).getGreen () > 150 ? 1 : 0;
+    ASSERT_GT (lit, 5000);
+    EXPECT_GT (countDifferent (whileMoving, rested, 64), 0) << "the quick drawing is what was shown while moving";
+    EXPECT_LT (countDifferent (whileMoving, rested, 64), lit / 10);
+}
