@@ -16,12 +16,12 @@ run_suite() {
     local dir="$1"; shift
     cmake -S . -B "$dir" -G Ninja "$@"
     cmake --build "$dir" --target vyr_tests -j "$jobs"
-    # A test gets a second run only when its first fails: the end-to-end tests drive real
-    # threads and clocks, and a machine loaded by the parallel run can starve one of them.
-    # A test that fails twice fails the suite.
     (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24" \
-        ctest --output-on-failure -j "$jobs" --repeat until-pass:2)
+        ctest --output-on-failure -j "$jobs")
 }
+
+# Every tracked C++ source in the project's clang-format style.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 run_suite build -DCMAKE_BUILD_TYPE=Release
 

@@ -51,3 +51,48 @@ static void BM_AudioEngineCallback (benchmark::State& state)
         benchmark::Counter (10.6666667e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_AudioEngineCallback)->Unit (benchmark::kMicrosecond);
+
+//==============================================================================
+#include "platform/PlatformAudio.h"
+#include "platform/SimulatedAudio.h"
+
+// Stopping a playing file on the message thread after the device restarted (a new sample rate
+// chosen on the device page): the engine no longer pulls the file's transport then, so nothing
+// may wait for a block from it.
+static void BM_StopFileAfterDeviceRestart (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto& sim = SimulatedAudio::get ();
+    sim.setClock (SimClock::stepped);
+    const auto file = juce::File::createTempFile ("vyr-bench.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
+        const auto tone = testsig::sine (48000, 48000.0, 440.0, 0.5);
+        const float* channels[] = {tone.data (), nullptr};
+        writer->writeFromFloatArrays (channels, 1, (int) tone.size ());
+    }
+    {
+        AudioEngine engine;
+        engine.openDevice (openDefaultAudioDevice);
+        engine.loadFile (file);
+        double rate = 48000.0;
+        for (auto _ : state)
+        {
+            state.PauseTiming ();
+            engine.startEngineSource (2);
+            sim.step (4);
+            auto setup = engine.deviceManager.getAudioDeviceSetup ();
+            rate = rate == 48000.0 ? 44100.0 : 48000.0;
+            setup.sampleRate = rate;
+            engine.deviceManager.setAudioDeviceSetup (setup, true);
+            state.ResumeTiming ();
+            engine.stopEngineSource ();
+        }
+        engine.closeDevice ();
+    }
+    sim.setClock (SimClock::realTime);
+    file.deleteFile ();
+}
+BENCHMARK (BM_StopFileAfterDeviceRestart)->Unit (benchmark::kMillisecond)->Iterations (5);

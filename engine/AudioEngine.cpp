@@ -38,6 +38,7 @@ AudioEngine::~AudioEngine ()
 {
     closeDevice ();
     transport.setSource (nullptr);
+    fileReadAhead.reset ();
     readerSource.reset ();
     readAheadThread.stopThread (2000);
     liveAnalyzer.reset ();
@@ -123,8 +124,11 @@ bool AudioEngine::loadFile (const juce::File& file)
     filePulled.store (false);
     // The transport's lock keeps the audio thread out while the source changes. The transport
     // runs at once, but the engine leaves it unpulled (silent, at 0) until startEngineSource (2).
-    transport.setSource (source.get (), 32768, &readAheadThread, rate, channels);
+    auto readAhead = std::make_unique<juce::BufferingAudioSource> (source.get (), readAheadThread, false, 32768,
+                                                                   std::max (channels, 1));
+    transport.setSource (readAhead.get (), 0, nullptr, rate, channels);
     transport.start ();
+    fileReadAhead = std::move (readAhead);
     readerSource = std::move (source);
 
     fileName = file.getFileName ();

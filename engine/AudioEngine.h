@@ -64,6 +64,9 @@ public:
     juce::AudioFormatManager formatManager;
     juce::TimeSliceThread readAheadThread{"VYR Audio File Reader"};
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
+    // The loaded file's read-ahead (32768 samples on readAheadThread), between readerSource and
+    // the transport. A caller that drives the device itself can wait on it for buffered data.
+    std::unique_ptr<juce::BufferingAudioSource> fileReadAhead;
     juce::AudioTransportSource transport;
     juce::String fileName;
 

@@ -289,8 +289,6 @@ TEST (AudioEngineDirect, SubnormalSamplesAreFlushedToZero)
 #include "platform/PlatformAudio.h"
 #include "platform/SimulatedAudio.h"
 
-#include <chrono>
-#include <future>
 #include <thread>
 
 namespace
@@ -459,22 +457,17 @@ juce::File writeWav (const juce::String& name, const std::vector<std::vector<flo
     return file;
 }
 
-// Runs a message-thread action that waits for the device (a transport stop) while this
-// thread keeps the stepped clock going, as a real device would.
-template <typename Action> void whileStepping (SimulatedAudio& sim, Action&& action)
+// Steps one block at a time, each once the read-ahead thread has buffered what the block will
+// read of the loaded file (the block and the resampler's look-ahead).
+void stepBuffered (SimulatedAudio& sim, AudioEngine& engine, int blocks)
 {
-    auto done = std::async (std::launch::async, std::forward<Action> (action));
-    while (done.wait_for (std::chrono::milliseconds (1)) != std::future_status::ready)
-        sim.step (1);
-}
-
-// Steps with pauses so the read-ahead thread keeps the file buffer filled, even on a busy machine.
-void stepPaced (SimulatedAudio& sim, int blocks)
-{
+    juce::AudioBuffer<float> probe (2, 1024);
+    const juce::AudioSourceChannelInfo next (&probe, 0, probe.getNumSamples ());
     for (int b = 0; b < blocks; ++b)
     {
+        if (engine.fileReadAhead != nullptr)
+            engine.fileReadAhead->waitForNextAudioBlockReady (next, (juce::uint32) std::numeric_limits<int>::max ());
         sim.step (1);
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 }
 } // namespace
@@ -702,8 +695,8 @@ TEST_F (EngineOnSimulatedCar, FilesPlayTheirFirstTwoChannelsMixed)
         EXPECT_NEAR (engine->fileLengthSeconds.load (), 1.0, 1e-9);
         ASSERT_TRUE (engine->startEngineSource (2));
         recorder.clear ();
-        stepPaced (sim, 60);
-        whileStepping (sim, [this] { engine->stopEngineSource (); });
+        stepBuffered (sim, *engine, 60);
+        engine->stopEngineSource ();
         // Skip the round trip. A block that the read-ahead thread had not filled in time plays
         // silence (a busy machine steps faster than it reads), so only sounding stretches count:
         // every one must carry the tone at the mixed amplitude.
@@ -747,7 +740,7 @@ TEST_F (EngineOnSimulatedCar, SeekIsAppliedAtTheNextBlockAndWrapsAtTheEnd)
     ASSERT_TRUE (engine->startEngineSource (2));
     // The resampler in the transport reads a few samples ahead of what it has played.
     const double lookAhead = 4 / fs;
-    stepPaced (sim, 3);
+    stepBuffered (sim, *engine, 3);
     EXPECT_GE (engine->filePositionSeconds.load (), 3 * 512 / fs);
     EXPECT_LE (engine->filePositionSeconds.load (), 3 * 512 / fs + lookAhead);
 
@@ -761,8 +754,7 @@ TEST_F (EngineOnSimulatedCar, SeekIsAppliedAtTheNextBlockAndWrapsAtTheEnd)
     EXPECT_TRUE (std::abs (afterSeek - 12.5) < 1e-9 ||
                  (afterSeek >= 12.5 + 512 / fs && afterSeek <= 12.5 + 512 / fs + lookAhead))
         << afterSeek;
-    std::this_thread::sleep_for (std::chrono::milliseconds (100));
-    sim.step (1);
+    stepBuffered (sim, *engine, 1);
     const double next = engine->filePositionSeconds.load ();
     EXPECT_GE (next, 12.5 + 512 / fs);
     EXPECT_LE (next, 12.5 + 1024 / fs + lookAhead);
@@ -774,8 +766,7 @@ TEST_F (EngineOnSimulatedCar, SeekIsAppliedAtTheNextBlockAndWrapsAtTheEnd)
     // Past the end the position wraps to the start.
     engine->seekRequestSeconds = 15.0 - 256 / fs;
     sim.step (1);
-    std::this_thread::sleep_for (std::chrono::milliseconds (100));
-    stepPaced (sim, 2);
+    stepBuffered (sim, *engine, 2);
     EXPECT_GT (engine->filePositionSeconds.load (), 0.0);
     EXPECT_LT (engine->filePositionSeconds.load (), 0.05);
 }
@@ -831,18 +822,18 @@ TEST_F (EngineOnSimulatedCar, LoadingWhileAFilePlaysIsSilentUntilStartedAgainFro
     const auto second = writeWav ("second.wav", {testsig::sine (5 * 48000, fs, 700.0, 0.5)});
     ASSERT_TRUE (engine->loadFile (first));
     ASSERT_TRUE (engine->startEngineSource (2));
-    stepPaced (sim, 20);
+    stepBuffered (sim, *engine, 20);
 
-    whileStepping (sim, [&] { EXPECT_TRUE (engine->loadFile (second)); });
+    EXPECT_TRUE (engine->loadFile (second));
     EXPECT_TRUE (engine->playing.load ());
     EXPECT_EQ (engine->filePositionSeconds.load (), 0.0);
     sim.step (4); // the round trip drains
     recorder.clear ();
-    stepPaced (sim, 10);
+    stepBuffered (sim, *engine, 10);
     EXPECT_TRUE (allZero (recorder.in[1]));
 
     ASSERT_TRUE (engine->startEngineSource (2));
-    stepPaced (sim, 10);
+    stepBuffered (sim, *engine, 10);
     EXPECT_LE (engine->filePositionSeconds.load (), 10 * 512 / fs + 4 / fs);
     EXPECT_GT (rmsDbOf (recorder.in[1], 0), -20.0);
 }

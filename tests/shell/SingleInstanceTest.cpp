@@ -59,12 +59,11 @@ struct Program
         return pid > 0;
     }
 
-    // The exit status once the program has ended, or -1 when it is still running after ms.
-    int waitForExit (int ms)
+    // Waits for the program to end and gives its exit status.
+    int waitForExit ()
     {
-        for (int waited = 0; waited <= ms && isRunning (); waited += 20)
-            juce::Thread::sleep (20);
-        return isRunning () ? -1 : exitStatus;
+        reap (0);
+        return exitStatus;
     }
 
     ~Program ()
@@ -107,37 +106,62 @@ juce::StringArray windowsOf (pid_t pid)
     return found;
 }
 
-// Whether any process named VYR runs (this test's own copies have ended when asked).
-bool otherCopyRunning ()
+// The process holding the program's machine-wide instance lock (JUCE's fcntl lock on the file
+// "juceAppLock_" + application name in /var/tmp), or 0 when no process holds it.
+pid_t instanceLockHolder ()
 {
-    return run ("pgrep -x VYR").trim ().isNotEmpty ();
+    juce::File folder ("/var/tmp");
+    if (!folder.isDirectory ())
+        folder = juce::File ("/tmp");
+    const auto path = folder.getChildFile ("juceAppLock_VYR - Quorvane").getFullPathName ().toStdString ();
+    const int fd = ::open (path.c_str (), O_RDWR | O_CREAT, 0644);
+    if (fd < 0)
+        return 0;
+    struct flock query
+    {
+    };
+    query.l_type = F_WRLCK;
+    query.l_whence = SEEK_SET;
+    pid_t holder = 0;
+    if (::fcntl (fd, F_GETLK, &query) == 0 && query.l_type != F_UNLCK)
+        holder = query.l_pid;
+    ::close (fd); // this process holds no lock on the file, so closing it releases nothing
+    return holder;
 }
 
 enum class Start
 {
     running,
-    endedAtOnce,
-    otherCopyKeptRunning
+    endedAtOnce
 };
 
-// The instance lock is shared by every copy of the program on this machine (other
-// tests and other builds included): a start that ends at once while another copy
-// runs is the policy at work, so wait for that copy to end and start again.
+// Starts the program and waits until it either holds the instance lock (it runs as the one
+// instance) or has ended. Another copy on this machine (another test run, another build) makes
+// a start end at once, as the policy says: then wait for that copy to let go and start again.
 Start startAlone (Program& program, const juce::File& app)
 {
-    for (int attempt = 0; attempt < 100; ++attempt)
+    for (;;)
     {
-        const bool otherBefore = otherCopyRunning ();
+        while (instanceLockHolder () != 0)
+            juce::Thread::sleep (20);
         if (!program.start (app))
             return Start::endedAtOnce;
-        juce::Thread::sleep (300);
-        if (program.isRunning ())
-            return Start::running;
-        if (!otherBefore && !otherCopyRunning ())
+
+        bool otherHolder = false;
+        for (;;)
+        {
+            const pid_t holder = instanceLockHolder ();
+            if (holder == program.pid)
+                return Start::running;
+            otherHolder = otherHolder || holder != 0;
+            if (!program.isRunning ())
+                break;
+            juce::Thread::sleep (10);
+        }
+        otherHolder = otherHolder || instanceLockHolder () != 0;
+        if (!(otherHolder && program.exitStatus == 0))
             return Start::endedAtOnce;
-        juce::Thread::sleep (200);
     }
-    return Start::otherCopyKeptRunning;
 }
 } // namespace
 
@@ -146,47 +170,39 @@ TEST (RealProgram, SplashThenMainWindowSecondStartExitsQuitIsClean)
     const auto app = juce::File (VYR_TEST_OUTPUT_DIR).getParentDirectory ().getChildFile ("VYR");
     if (!app.existsAsFile ())
         GTEST_SKIP () << "program not built: " << app.getFullPathName ();
-    // Without xwininfo (Debian's x11-utils) the windows cannot be looked at; the rest still runs.
-    const bool canSeeWindows = run ("xwininfo -root -children").isNotEmpty ();
+    ASSERT_TRUE (run ("xwininfo -root -children").isNotEmpty ()) << "xwininfo (Debian's x11-utils) is needed";
 
     Program first;
-    const auto started = startAlone (first, app);
-    if (started == Start::otherCopyKeptRunning)
-        GTEST_SKIP () << "another copy of the program kept running";
-    ASSERT_EQ (started, Start::running) << "the program ended at once, status " << first.exitStatus;
+    ASSERT_EQ (startAlone (first, app), Start::running) << "the program ended at once, status " << first.exitStatus;
 
     // The splash "VYR" (480 x 320) shows first; then the main window replaces it.
-    if (canSeeWindows)
+    bool sawSplash = false, sawMain = false, splashWithMain = false;
+    while (!sawMain && first.isRunning ())
     {
-        bool sawSplash = false, sawMain = false, splashWithMain = false;
-        for (int waited = 0; waited < 20000 && !sawMain && first.isRunning (); waited += 50)
-        {
-            const auto windows = windowsOf (first.pid);
-            const bool splash = windows.contains ("VYR 480x320");
-            sawSplash = sawSplash || splash;
-            sawMain = windows.contains ("VYR - Quorvane 1440x900");
-            splashWithMain = splashWithMain || (splash && sawMain);
-            if (!sawMain)
-                juce::Thread::sleep (50);
-        }
-        EXPECT_TRUE (sawSplash);
-        ASSERT_TRUE (sawMain);
-        EXPECT_FALSE (splashWithMain);
+        const auto windows = windowsOf (first.pid);
+        const bool splash = windows.contains ("VYR 480x320");
+        sawSplash = sawSplash || splash;
+        sawMain = windows.contains ("VYR - Quorvane 1440x900");
+        splashWithMain = splashWithMain || (splash && sawMain);
+        if (!sawMain)
+            juce::Thread::sleep (50);
     }
-    else
-    {
-        juce::Thread::sleep (4000); // splash (2.7 s) and main window
-    }
+    EXPECT_TRUE (sawSplash);
+    ASSERT_TRUE (sawMain);
+    EXPECT_FALSE (splashWithMain);
     ASSERT_TRUE (first.isRunning ());
 
+    // The second start finds the lock held by the first and ends at once.
+    ASSERT_EQ (instanceLockHolder (), first.pid);
     Program second;
     ASSERT_TRUE (second.start (app));
-    EXPECT_EQ (second.waitForExit (5000), 0);
+    EXPECT_EQ (second.waitForExit (), 0);
     EXPECT_TRUE (first.isRunning ());
+    EXPECT_EQ (instanceLockHolder (), first.pid);
 
     // A quit request (Ctrl+C) with the main window open and the simulated device running.
     ::kill (first.pid, SIGINT);
-    EXPECT_EQ (first.waitForExit (10000), 0);
+    EXPECT_EQ (first.waitForExit (), 0);
     const auto text = first.output.loadFileAsString ();
     EXPECT_FALSE (text.contains ("Leaked objects")) << text;
 }
@@ -196,31 +212,22 @@ TEST (RealProgram, QuitDuringTheSplashIsClean)
     const auto app = juce::File (VYR_TEST_OUTPUT_DIR).getParentDirectory ().getChildFile ("VYR");
     if (!app.existsAsFile ())
         GTEST_SKIP () << "program not built: " << app.getFullPathName ();
+    ASSERT_TRUE (run ("xwininfo -root -children").isNotEmpty ()) << "xwininfo (Debian's x11-utils) is needed";
 
     Program program;
-    const auto started = startAlone (program, app);
-    if (started == Start::otherCopyKeptRunning)
-        GTEST_SKIP () << "another copy of the program kept running";
-    ASSERT_EQ (started, Start::running) << "the program ended at once, status " << program.exitStatus;
+    ASSERT_EQ (startAlone (program, app), Start::running) << "the program ended at once, status " << program.exitStatus;
 
     // Once the splash shows (the quit request needs the program's message loop running)...
-    if (run ("xwininfo -root -children").isNotEmpty ())
-    {
-        bool sawSplash = false;
-        for (int waited = 0; waited < 10000 && !sawSplash && program.isRunning (); waited += 50)
-            if (!(sawSplash = windowsOf (program.pid).contains ("VYR 480x320")))
-                juce::Thread::sleep (50);
-        ASSERT_TRUE (sawSplash);
-    }
-    else
-    {
-        juce::Thread::sleep (1000);
-    }
+    bool sawSplash = false;
+    while (!sawSplash && program.isRunning ())
+        if (!(sawSplash = windowsOf (program.pid).contains ("VYR 480x320")))
+            juce::Thread::sleep (50);
+    ASSERT_TRUE (sawSplash);
 
     // ...Ctrl+C while the splash counts down: the program ends with the splash deleted
     // (a splash left alive would show in the leak report) and never opens the main window.
     ::kill (program.pid, SIGINT);
-    EXPECT_EQ (program.waitForExit (10000), 0);
+    EXPECT_EQ (program.waitForExit (), 0);
     const auto text = program.output.loadFileAsString ();
     EXPECT_FALSE (text.contains ("Leaked objects")) << text;
 }
