@@ -339,8 +339,10 @@ void LevelMatchPanel::resized ()
     display->setBounds (12, H - 12 - m, std::max (0, W - 24), m);
     viewport.setBounds (12, top, std::max (0, W - 24), std::max (0, R - m - 12));
 
-    const int contentW = std::max (1, viewport.getMaximumVisibleWidth ());
+    // The visible width depends on whether the rows need the scroll bar, not on the previous content.
     const int contentH = std::max (rowPitch * (int) rows.size (), viewport.getHeight ());
+    const bool scrolls = contentH > viewport.getHeight ();
+    const int contentW = std::max (1, viewport.getWidth () - (scrolls ? viewport.getScrollBarThickness () : 0));
     listContent->setSize (contentW, std::max (1, contentH));
     for (size_t i = 0; i < rows.size (); ++i)
     {

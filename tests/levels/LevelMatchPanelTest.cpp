@@ -146,6 +146,8 @@ TEST_F (LevelMatchPanelTest, ListsEveryChannelUntilASetArrivesThenOnlyThoseInTab
     EXPECT_TRUE (page->outputCombo.getTooltip ().startsWith (
         juce::String::fromUTF8 ("테스트 신호를 인터페이스의 어느 출력으로 내보낼지 고릅니다.\nAll = ")));
     EXPECT_EQ (page->listContent->getHeight (), 19 * 56);
+    const int listW = page->viewport.getWidth ();
+    EXPECT_EQ (page->listContent->getWidth (), listW - page->viewport.getScrollBarThickness ());
 
     int spied = 0;
     page->activeChannelsSpy = [&] { ++spied; };
@@ -156,6 +158,8 @@ TEST_F (LevelMatchPanelTest, ListsEveryChannelUntilASetArrivesThenOnlyThoseInTab
     EXPECT_EQ (page->rows[1].id, "fl_tw");
     EXPECT_EQ (page->rows[2].id, "sub_r");
     EXPECT_EQ (page->listContent->getChildren ().size (), 9);
+    EXPECT_EQ (page->listContent->getWidth (), listW); // no scroll bar any more
+    EXPECT_EQ (page->listContent->getHeight (), page->viewport.getHeight ());
 
     page->setActiveChannels (page->activeChannels); // its own set: rebuilt, nothing lost
     EXPECT_EQ (page->rows.size (), 3u);
