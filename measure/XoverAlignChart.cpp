@@ -6,15 +6,20 @@
 std::unique_ptr<XoverAlignChart> XoverAlignChart::create ()
 {
     std::unique_ptr<XoverAlignChart> chart (new XoverAlignChart ());
-    chart->minHz = chart->resetMinHz = 20.0f;
-    chart->maxHz = chart->resetMaxHz = 20000.0f;
-    chart->minDb = chart->resetMinDb = -50.0f;
-    chart->maxDb = chart->resetMaxDb = 10.0f;
+    chart->minHz = chart->resetMinHz = chart->dragStartRange.minHz = 20.0f;
+    chart->maxHz = chart->resetMaxHz = chart->dragStartRange.maxHz = 20000.0f;
+    chart->minDb = chart->resetMinDb = chart->dragStartRange.minDb = -50.0f;
+    chart->maxDb = chart->resetMaxDb = chart->dragStartRange.maxDb = 10.0f;
     auto* c = chart.get ();
     chart->zoom.attachTo (*chart, ChartZoom::Both);
     chart->zoom.onZoomX = [c] (float k) { c->zoomFrequency (k); };
     chart->zoom.onZoomY = [c] (float k) { c->zoomLevel (k); };
     return chart;
+}
+
+juce::String XoverAlignChart::emptyText ()
+{
+    return juce::String::fromUTF8 ("Time Alignment에서 두 채널 이상 측정한 뒤 여기서 합산을 확인하세요.");
 }
 
 void XoverAlignChart::setCurves (std::vector<Curve>&& newCurves)
@@ -23,25 +28,40 @@ void XoverAlignChart::setCurves (std::vector<Curve>&& newCurves)
     repaint ();
 }
 
-void XoverAlignChart::zoomFrequency (float factor)
+void XoverAlignChart::setOverlapBand (float loHz, float hiHz)
 {
-    const auto axis = frequencyAxis (plotArea ());
-    const auto r = axis.limitLowerFirst (axis.zoomedAboutCentre (factor), {10.0f, 19000.0f, 25000.0f, 1.05f});
-    minHz = r.lo;
-    maxHz = r.hi;
+    overlapLoHz = loHz;
+    overlapHiHz = hiHz;
     repaint ();
 }
 
-// Each end within its own limits, then at least 6 dB shown.
-void XoverAlignChart::zoomLevel (float factor)
+void XoverAlignChart::setFrequencyRange (ChartAxis::Range r)
 {
-    const auto r = levelAxis (plotArea ()).zoomedAboutCentre (factor);
+    r = frequencyAxis (plotArea ()).limitLowerFirst (r, {10.0f, 19000.0f, 25000.0f, 1.05f});
+    minHz = r.lo;
+    maxHz = r.hi;
+}
+
+// Each end within its own limits, then at least 6 dB shown.
+void XoverAlignChart::setLevelRange (ChartAxis::Range r)
+{
     const float lower = juce::jlimit (-140.0f, 0.0f, r.lo);
     float upper = juce::jlimit (-40.0f, 40.0f, r.hi);
     if (upper - lower < 6.0f)
         upper = lower + 6.0f;
     minDb = lower;
     maxDb = upper;
+}
+
+void XoverAlignChart::zoomFrequency (float factor)
+{
+    setFrequencyRange (frequencyAxis (plotArea ()).zoomedAboutCentre (factor));
+    repaint ();
+}
+
+void XoverAlignChart::zoomLevel (float factor)
+{
+    setLevelRange (levelAxis (plotArea ()).zoomedAboutCentre (factor));
     repaint ();
 }
 
@@ -56,7 +76,7 @@ void XoverAlignChart::resetView ()
 
 juce::Rectangle<int> XoverAlignChart::plotArea () const
 {
-    return {44, 8, std::max (0, getWidth () - 52), std::max (0, getHeight () - 28)};
+    return {44, 14, std::max (0, getWidth () - 88), std::max (0, std::max (0, getHeight () - 28) - 20)};
 }
 
 ChartAxis XoverAlignChart::frequencyAxis (juce::Rectangle<int> plot) const
@@ -66,68 +86,130 @@ ChartAxis XoverAlignChart::frequencyAxis (juce::Rectangle<int> plot) const
 
 ChartAxis XoverAlignChart::levelAxis (juce::Rectangle<int> plot) const
 {
-    return ChartAxis::linear (minDb, std::max (maxDb, minDb + 0.001f), (float) plot.getBottom (), (float) plot.getY ());
+    return ChartAxis::linear (minDb, maxDb, (float) plot.getBottom (), (float) plot.getY ());
 }
 
-float XoverAlignChart::xForFrequency (float hz, juce::Rectangle<int> plot) const
+void XoverAlignChart::mouseDown (const juce::MouseEvent& e)
 {
-    return frequencyAxis (plot).toPixel (std::max (hz, 1.0f));
+    dragStart = e.position;
+    dragStartRange = {minHz, maxHz, maxDb, minDb};
 }
 
-float XoverAlignChart::yForLevel (float db, juce::Rectangle<int> plot) const
+void XoverAlignChart::mouseDrag (const juce::MouseEvent& e)
 {
-    return levelAxis (plot).toPixel (db);
+    const auto plot = plotArea ();
+    if (plot.getWidth () < 2 || plot.getHeight () < 2)
+        return;
+    const auto& s = dragStartRange;
+    // What lay under the pointer at the press follows it: right and down move the curves right and down.
+    const auto x = ChartAxis::logarithmic (s.minHz, s.maxHz, (float) plot.getX (), (float) plot.getRight ());
+    setFrequencyRange (x.pannedBy (e.position.x - dragStart.x));
+    const float shift = (e.position.y - dragStart.y) / (float) plot.getHeight () * (s.maxDb - s.minDb);
+    maxDb = s.maxDb + shift;
+    minDb = s.minDb + shift;
+    repaint ();
+}
+
+void XoverAlignChart::mouseDoubleClick (const juce::MouseEvent&)
+{
+    resetView ();
+}
+
+void XoverAlignChart::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const auto plot = plotArea ();
+    const auto p = e.position;
+    if (p.x < (float) plot.getX () || p.y < (float) plot.getY () || p.x >= (float) plot.getRight () ||
+        p.y >= (float) plot.getBottom ())
+        return;
+    if (e.mods.isCtrlDown ())
+    {
+        const float c =
+            maxDb - (p.y - (float) plot.getY ()) / (float) std::max (plot.getHeight (), 1) * (maxDb - minDb);
+        const float k = wheel.deltaY > 0.0f ? 0.85f : 1.18f;
+        setLevelRange (levelAxis (plot).zoomedAbout (c, k));
+    }
+    else
+    {
+        const float c =
+            minHz * std::pow (maxHz / minHz, (p.x - (float) plot.getX ()) / (float) std::max (plot.getWidth (), 1));
+        const float k = wheel.deltaY > 0.0f ? 0.8f : 1.25f;
+        setFrequencyRange (frequencyAxis (plot).zoomedAbout (c, k));
+    }
+    repaint ();
 }
 
 void XoverAlignChart::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff121214));
     const auto plot = plotArea ();
-    if (plot.isEmpty ())
-        return;
-
+    const auto plotF = plot.toFloat ();
+    const auto x = frequencyAxis (plot);
+    const auto y = levelAxis (plot);
     const juce::Colour muted (0xff6e6e76);
-    g.setFont (juce::Font (8.5f));
-    for (int f : {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000})
+
+    if (overlapHiHz > overlapLoHz && overlapLoHz > 0.0f)
     {
-        if (!frequencyAxis (plot).contains ((float) f))
-            continue;
-        const float x = xForFrequency ((float) f, plot);
-        g.setColour (juce::Colour (0x14ffffff));
-        g.fillRect (x, (float) plot.getY (), 1.0f, (float) plot.getHeight ());
-        g.setColour (muted);
-        // Kept inside the chart so the last label is not cut at its right edge.
-        const int labelX = juce::jlimit (0, std::max (0, getWidth () - 32), (int) x - 16);
-        g.drawText (f >= 1000 ? juce::String (f / 1000) + "k" : juce::String (f), labelX, plot.getBottom () + 2, 32, 12,
-                    juce::Justification::centred);
-    }
-    const float span = maxDb - minDb;
-    const float step = span > 60.0f ? 20.0f : span > 24.0f ? 10.0f : span > 12.0f ? 5.0f : 2.0f;
-    for (float db = std::ceil (minDb / step) * step; db <= maxDb; db += step)
-    {
-        const float y = yForLevel (db, plot);
-        g.setColour (juce::Colour (db == 0.0f ? 0x28ffffff : 0x14ffffff));
-        g.fillRect ((float) plot.getX (), y, (float) plot.getWidth (), 1.0f);
-        g.setColour (muted);
-        g.drawText (juce::String (juce::roundToInt (db)), 0, (int) y - 6, plot.getX () - 4, 12,
-                    juce::Justification::centredRight);
+        const float x0 = x.toPixelClamped (overlapLoHz), x1 = x.toPixelClamped (overlapHiHz);
+        g.setColour (juce::Colour (0x1a0a84ff));
+        g.fillRect (juce::Rectangle<float> (x0, plotF.getY (), x1 - x0, plotF.getHeight ()));
     }
 
+    // Frequencies outside the view are pinned to its edges, as the curves are.
+    g.setFont (juce::Font (9.5f));
+    const int bottom = plot.getBottom ();
+    static const std::pair<int, const char*> frequencyGrid[] = {
+        {20, "20"},   {50, "50"},   {100, "100"}, {200, "200"},   {500, "500"},
+        {1000, "1k"}, {2000, "2k"}, {5000, "5k"}, {10000, "10k"}, {20000, "20k"}};
+    for (const auto& [hz, label] : frequencyGrid)
     {
-        juce::Graphics::ScopedSaveState clip (g);
-        g.reduceClipRegion (plot);
-        // Measured curves hold up to 65537 points: each pixel column keeps its extremes. Values far
-        // outside are held a little beyond the plot, which the clip hides.
-        const auto x = frequencyAxis (plot);
-        const auto y = levelAxis (plot);
+        const int px = (int) x.toPixelClamped ((float) hz);
+        if (plot.getHeight () > 0)
+        {
+            g.setColour (juce::Colour (0x5938383a));
+            g.fillRect (px, plot.getY (), 1, plot.getHeight ());
+        }
+        g.setColour (muted);
+        g.drawText (label, px - 18, bottom + 3, 36, 14, juce::Justification::centred, false);
+    }
+
+    // Lines from the top edge down in 10 dB steps, so after a zoom or pan they need not fall on tens.
+    if (maxDb >= minDb)
+        for (int i = 0;; ++i)
+        {
+            const float t = maxDb - 10.0f * (float) i;
+            if (t < minDb)
+                break;
+            const int py = (int) y.toPixelClamped (t);
+            if (plot.getWidth () > 0)
+            {
+                g.setColour (juce::Colour (t == 0.0f ? 0xb238383a : 0x4d38383a));
+                g.fillRect (plot.getX (), py, plot.getWidth (), 1);
+            }
+            g.setColour (muted);
+            g.drawText (juce::String ((int) t), 0, py - 7, 39, 14, juce::Justification::centredRight, false);
+        }
+
+    if (curves.empty ())
+    {
+        g.setColour (muted);
+        g.setFont (juce::Font (13.0f));
+        g.drawText (emptyText (), getLocalBounds (), juce::Justification::centred, false);
+    }
+    else
+    {
         CurveReduction how;
-        how.yLow = (float) plot.getY () - 1000.0f;
-        how.yHigh = (float) plot.getBottom () + 1000.0f;
+        how.yLow = plotF.getY ();
+        how.yHigh = plotF.getBottom ();
         for (const auto& curve : curves)
         {
-            if (curve.freqs.size () != curve.values.size () || curve.freqs.size () < 2)
+            const size_t n = curve.freqs.size ();
+            if (n != curve.values.size () || n < 2)
                 continue;
-            reduceCurve (curve.freqs.data (), curve.values.data (), curve.freqs.size (), x, y, how, reduced);
+            pinnedFreq.resize (n);
+            for (size_t i = 0; i < n; ++i)
+                pinnedFreq[i] = juce::jlimit (minHz, maxHz, curve.freqs[i]);
+            reduceCurve (pinnedFreq.data (), curve.values.data (), n, x, y, how, reduced);
             juce::Path path;
             for (const auto& run : reduced.runs)
             {
@@ -136,21 +218,20 @@ void XoverAlignChart::paint (juce::Graphics& g)
                     path.lineTo (reduced.points[(size_t) i]);
             }
             g.setColour (juce::Colour (curve.colour));
-            g.strokePath (path, juce::PathStrokeType (std::max (curve.thickness, 0.5f)));
+            g.strokePath (
+                path, juce::PathStrokeType (curve.thickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
         }
-    }
 
-    // Legend, top right.
-    int y = plot.getY () + 4;
-    g.setFont (juce::Font (10.0f));
-    for (const auto& curve : curves)
-    {
-        if (curve.name.isEmpty ())
-            continue;
-        g.setColour (juce::Colour (curve.colour));
-        g.fillRect (plot.getRight () - 130, y + 5, 12, 2);
-        g.drawText (curve.name, plot.getRight () - 114, y, 110, 12, juce::Justification::centredLeft);
-        y += 14;
+        // Every curve has its entry, drawn or not; the step counts characters, not bytes.
+        g.setFont (juce::Font (10.5f, juce::Font::bold));
+        float lx = 52.0f;
+        for (const auto& curve : curves)
+        {
+            g.setColour (juce::Colour (curve.colour));
+            g.fillRect (juce::Rectangle<float> (lx, 20.0f, 14.0f, 3.0f));
+            g.drawText (curve.name, (int) lx + 18, 14, 130, 14, juce::Justification::centredLeft, false);
+            lx += 8.0f * (float) curve.name.length () + 34.0f;
+        }
     }
 
     g.setColour (juce::Colour (0x9938383a));
@@ -160,9 +241,4 @@ void XoverAlignChart::paint (juce::Graphics& g)
 void XoverAlignChart::resized ()
 {
     zoom.layout (plotArea ());
-}
-
-void XoverAlignChart::mouseDoubleClick (const juce::MouseEvent&)
-{
-    resetView ();
 }
