@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -69,6 +70,86 @@ std::array<double, 4> bilinear (const std::array<double, 4>& c, double k)
     return out;
 }
 } // namespace
+
+namespace
+{
+double besselI0 (double x)
+{
+    double sum = 1.0, term = 1.0;
+    for (int k = 1; k < 50; ++k)
+    {
+        term *= (x / (2.0 * k)) * (x / (2.0 * k));
+        sum += term;
+        if (term < 1e-17 * sum)
+            break;
+    }
+    return sum;
+}
+
+// Kaiser-windowed sinc at the base rate's Nyquist frequency, for the four-times rate: flat to
+// 0.42 of the base rate, more than 100 dB down from 0.58 on. Unit gain at DC.
+const std::array<double, 161>& oversamplingFilter ()
+{
+    static const auto taps = []
+    {
+        std::array<double, 161> h{};
+        const int n = (int) h.size ();
+        const double centre = (n - 1) / 2.0, beta = 10.06, cutoff = 0.25;
+        double sum = 0.0;
+        for (int j = 0; j < n; ++j)
+        {
+            const double x = j - centre;
+            const double sinc = x == 0.0 ? cutoff : std::sin (pi * cutoff * x) / (pi * x);
+            const double r = x / centre;
+            h[(size_t) j] = sinc * besselI0 (beta * std::sqrt (std::max (0.0, 1.0 - r * r))) / besselI0 (beta);
+            sum += h[(size_t) j];
+        }
+        for (auto& v : h)
+            v /= sum;
+        return h;
+    }();
+    return taps;
+}
+} // namespace
+
+double SimulatedRenderer::Oversampler::process (double x, float a2, float a3, float clip) noexcept
+{
+    static_assert (oversamplingTaps == 161, "one filter length");
+    const auto& h = oversamplingFilter ();
+    for (size_t k = input.size () - 1; k > 0; --k)
+        input[k] = input[k - 1];
+    input[0] = x;
+
+    for (int phase = 0; phase < oversampling; ++phase)
+    {
+        // Zero-stuffed input through the filter (gain `oversampling` restores the level).
+        double u = 0.0;
+        for (int k = 0; phase + oversampling * k < oversamplingTaps; ++k)
+            u += h[(size_t) (phase + oversampling * k)] * input[(size_t) k];
+        u *= oversampling;
+        double y = u + a2 * u * u + a3 * u * u * u;
+        if (clip > 0.0f)
+            y = std::clamp (y, (double) -clip, (double) clip);
+        distortion[(size_t) distortionPos] = y - u;
+        distortionPos = (distortionPos + 1) % oversamplingTaps;
+    }
+
+    // Decimate at the phase-0 sample, so both filters together delay by whole base samples.
+    double d = 0.0;
+    int index = distortionPos - oversampling; // the newest phase-0 sample
+    if (index < 0)
+        index += oversamplingTaps;
+    for (int j = 0; j < oversamplingTaps; ++j)
+    {
+        d += h[(size_t) j] * distortion[(size_t) index];
+        if (--index < 0)
+            index = oversamplingTaps - 1;
+    }
+
+    dry[(size_t) dryPos] = x;
+    dryPos = (dryPos + 1) % (int) dry.size ();
+    return dry[(size_t) dryPos] + d; // the oldest entry: x delayed by oversamplingDelay
+}
 
 float SimulatedRenderer::Tail::process (float x) noexcept
 {
@@ -182,6 +263,16 @@ SimulatedRenderer::SimulatedRenderer (const SimScene& scene, Kind k, double fs, 
             }
             for (int lag : p.lags)
                 maxLag = std::max<int64_t> (maxLag, lag);
+
+            // The oversampled nonlinearity arrives late by oversamplingDelay samples; the path's delay
+            // gives that back as far as it reaches without landing in a block already read.
+            if (p.nonlinear)
+            {
+                int minLag = p.tail ? p.tailLag : std::numeric_limits<int>::max ();
+                for (int lag : p.lags)
+                    minLag = std::min (minLag, lag);
+                p.compensation = std::clamp (roundTrip - blockSize + minLag, 0, oversamplingDelay);
+            }
         }
 
         if (tailOn)
@@ -356,11 +447,7 @@ void SimulatedRenderer::writeOutputs (const float* const* outputs, int numOutput
                 continue;
             double y = x[i];
             if (p.nonlinear)
-            {
-                y = y + p.a2 * y * y + p.a3 * y * y * y;
-                if (p.clip > 0.0f)
-                    y = std::clamp (y, (double) -p.clip, (double) p.clip);
-            }
+                y = p.oversampler.process (y, p.a2, p.a3, p.clip);
             if (p.hasHighPass)
                 y = p.highPass.process (y);
             if (p.hasLowPass)
@@ -368,11 +455,12 @@ void SimulatedRenderer::writeOutputs (const float* const* outputs, int numOutput
             const float v = (float) (y * p.gain);
             if (v == 0.0f)
                 continue;
+            const int64_t at = t - p.compensation;
             const size_t taps = p.lags.size ();
             for (size_t k = 0; k < taps; ++k)
-                micRing[(size_t) ((t + p.lags[k]) & mask)] += p.coefs[k] * v;
+                micRing[(size_t) ((at + p.lags[k]) & mask)] += p.coefs[k] * v;
             if (p.tail)
-                tailRing[(size_t) ((t + p.tailLag) & mask)] += v;
+                tailRing[(size_t) ((at + p.tailLag) & mask)] += v;
         }
     }
     now += n;

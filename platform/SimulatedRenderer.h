@@ -61,11 +61,31 @@ private:
         }
     };
 
+    // The speaker's nonlinearity runs at four times the rate, so its harmonics above the device's
+    // Nyquist frequency are filtered out instead of folding back into the band. Only the distortion
+    // (nonlinear output less its input) takes that detour; the drive itself is delayed by the same
+    // whole number of samples, which the path's own delay then gives back.
+    static constexpr int oversampling = 4;
+    static constexpr int oversamplingTaps = 161; // linear phase: (taps - 1) / 2 high-rate samples each way
+    static constexpr int oversamplingDelay = (oversamplingTaps - 1) / oversampling; // base-rate samples, both filters
+    static constexpr int upTapsPerPhase = (oversamplingTaps + oversampling - 1) / oversampling;
+
+    struct Oversampler
+    {
+        std::array<double, upTapsPerPhase> input{};        // newest drive samples, newest first
+        std::array<double, oversamplingTaps> distortion{}; // high-rate ring of nonlinear output less input
+        std::array<double, oversamplingDelay + 1> dry{};   // ring of the drive, delayed like the distortion
+        int distortionPos = 0, dryPos = 0;
+        double process (double x, float a2, float a3, float clip) noexcept;
+    };
+
     struct Path
     {
         bool connected = false;
         float a2 = 0, a3 = 0, clip = 0;
         bool nonlinear = false;
+        Oversampler oversampler;
+        int compensation = 0; // samples of the oversampling delay taken back from the path's delay
         bool hasHighPass = false, hasLowPass = false;
         Iir<2> highPass, lowPass;
         double gain = 0; // polarity included

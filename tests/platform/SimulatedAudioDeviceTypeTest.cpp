@@ -289,7 +289,8 @@ TEST_F (SimulatedDevice, ClippingLimitsThePeak)
     float peak = 0;
     for (float v : probe.in[0])
         peak = std::max (peak, std::abs (v));
-    EXPECT_FLOAT_EQ (peak, 0.3f);
+    // The clipping runs band-limited (oversampled), so the flat top may ring by a hair.
+    EXPECT_NEAR (peak, 0.3f, 0.0015f);
 }
 
 TEST_F (SimulatedDevice, NoiseLevelIsAsSet)

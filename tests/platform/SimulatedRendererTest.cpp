@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 
 namespace
 {
@@ -92,6 +93,78 @@ TEST (SimulatedRenderer, DefaultCarDirectSoundIsThePeak)
         EXPECT_GE ((double) peak, std::floor (expected)) << scene.speakers[(size_t) s].name;
         EXPECT_LT ((double) peak, expected + 96.0) << scene.speakers[(size_t) s].name;
     }
+}
+
+namespace
+{
+// The microphone's recording of `played` on output 1 (block 512: round trip 576 samples).
+std::vector<float> playThrough (const SimScene& scene, const std::vector<float>& played, int length)
+{
+    SimulatedRenderer r (scene, Kind::car, 48000, 512);
+    std::vector<float> mic;
+    std::vector<float> in0 (512), in1 (512), out0 (512), out1 (512, 0.0f);
+    float* ins[2] = {in0.data (), in1.data ()};
+    const float* outs[2] = {out0.data (), out1.data ()};
+    for (int start = 0; start < length; start += 512)
+    {
+        r.readInputs (ins, 2, 512);
+        mic.insert (mic.end (), in0.begin (), in0.end ());
+        for (int i = 0; i < 512; ++i)
+            out0[(size_t) i] = start + i < (int) played.size () ? played[(size_t) (start + i)] : 0.0f;
+        r.writeOutputs (outs, 2, 512);
+    }
+    mic.resize ((size_t) length);
+    return mic;
+}
+
+// Amplitude of the component at hz over x[from .. from + n).
+double amplitudeAt (const std::vector<float>& x, size_t from, size_t n, double hz)
+{
+    std::complex<double> acc;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos (2.0 * testsig::pi * (double) i / (double) n);
+        acc += w * (double) x[from + i] * std::polar (1.0, -2.0 * testsig::pi * hz * (double) (from + i) / 48000.0);
+    }
+    return 2.0 * std::abs (acc) / (0.5 * (double) n);
+}
+} // namespace
+
+// The speaker's harmonics above 24 kHz must not fold back into the band: a 15 kHz tone's second
+// harmonic (30 kHz) would land at 18 kHz, its third (45 kHz) at 3 kHz. Harmonics inside the band
+// keep their level, and the path keeps its delay.
+TEST (SimulatedRenderer, NonlinearityHasNoAliases)
+{
+    SimScene scene = SimScene::plainCar ();
+    scene.cabin.enabled = false;
+    scene.noise.levelDb = -200.0f;
+    scene.speakers[0] = SimSpeaker::plain ("A", 2.0, 1.0f);
+    scene.speakers[0].a2 = 0.1f;
+    scene.speakers[0].a3 = 0.1f;
+    scene.outputSpeaker = {{0, -1}};
+    const double a = 0.5;
+    const size_t from = 4096, n = 32768;
+
+    const auto high = playThrough (scene, testsig::sine (48000, 48000, 15000.0, a), 48000);
+    const double fundamental = amplitudeAt (high, from, n, 15000.0);
+    EXPECT_NEAR (fundamental, a * (1.0 + 0.75 * 0.1 * a * a), 1e-3);
+    EXPECT_LT (amplitudeAt (high, from, n, 18000.0) / fundamental, 1e-5); // -100 dB; folded: -32 dB
+    EXPECT_LT (amplitudeAt (high, from, n, 3000.0) / fundamental, 1e-5);
+
+    const auto low = playThrough (scene, testsig::sine (48000, 48000, 5000.0, a), 48000);
+    EXPECT_NEAR (amplitudeAt (low, from, n, 10000.0) / amplitudeAt (low, from, n, 5000.0),
+                 0.1 * a / 2.0 / (1.0 + 0.75 * 0.1 * a * a), 1e-4);
+
+    // A small click arrives at the path's delay plus the round trip, undistorted.
+    std::vector<float> click (16, 0.0f);
+    click[0] = 1e-3f;
+    const auto h = playThrough (scene, click, 2048);
+    size_t peak = 0;
+    for (size_t i = 0; i < h.size (); ++i)
+        if (std::abs (h[i]) > std::abs (h[peak]))
+            peak = i;
+    EXPECT_EQ (peak, 576u + 96u);
+    EXPECT_NEAR (h[peak], 1e-3f, 1e-6f);
 }
 
 TEST (SimulatedRenderer, BandFiltersShapeThePath)
