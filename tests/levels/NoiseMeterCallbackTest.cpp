@@ -4,6 +4,7 @@
 #include "engine/PinkNoiseGenerator.h"
 #include "platform/PlatformAudio.h"
 #include "platform/SimulatedAudio.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,25 @@ TEST (NoiseMeterCallback, DeviceStartSizesTheHalfSecondWindowAndClearsTheReadout
         EXPECT_EQ (m.cb.meter.ring.size (), (size_t) (0.5 * rate));
         EXPECT_EQ (m.cb.meter.levelDb.load (), -120.0f);
         EXPECT_EQ (m.cb.sampleRate.load (), rate);
+    }
+}
+
+TEST (NoiseMeterCallback, BlocksOfAnySizeAllocateNothing)
+{
+    // Blocks far longer than any device announced: the noise is generated straight into the outputs.
+    for (int n : {1, 480, 4096, 65536})
+    {
+        Meter m;
+        m.play (-1);
+        Channels in (2, n, 0.25f), out (2, n);
+        juce::AudioIODeviceCallbackContext context{};
+        {
+            testalloc::CountAllocations counter;
+            m.cb.audioDeviceIOCallbackWithContext (in.pointers.data (), 2, out.pointers.data (), 2, n, context);
+            EXPECT_EQ (counter.count (), 0u) << n;
+        }
+        EXPECT_EQ (out.data[0], out.data[1]);
+        EXPECT_NEAR (m.cb.meter.levelDb.load (), -12.04f, 1e-2);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/ReferenceLevels.h"
 #include "platform/PlatformAudio.h"
 #include "platform/SimulatedAudio.h"
+#include "support/AllocationCounter.h"
 #include "support/Gui.h"
 #include "widgets/PanelHelpers.h"
 
@@ -116,7 +117,11 @@ TEST_F (PinkNoisePanelTest, CallbackWritesTheNoiseToEveryOutput)
 
     std::vector<std::vector<float>> out (3, std::vector<float> ((size_t) n, 0.3f));
     float* outputs[] = {nullptr, out[1].data (), out[2].data ()};
-    page->audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 3, n, {});
+    {
+        testalloc::CountAllocations counter;
+        page->audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 3, n, {});
+        EXPECT_EQ (counter.count (), 0u);
+    }
     EXPECT_EQ (out[0], std::vector<float> ((size_t) n, 0.3f));
     EXPECT_EQ (out[1], expected);
     EXPECT_EQ (out[2], expected);
