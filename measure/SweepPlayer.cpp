@@ -33,8 +33,9 @@ void SweepPlayer::begin (std::vector<float> newSignal, float newGain, int newCap
     if (running.load ())
         return;
     completed.store (false);
+    inputsPresent.store (0);
     signal = std::move (newSignal);
-    gain = newGain;
+    gain.store (newGain);
     {
         std::lock_guard<std::mutex> lock (captureMutex);
         captureTarget = std::max (newCaptureTarget, 0);
@@ -69,6 +70,12 @@ std::vector<float> SweepPlayer::copyCapture (int channel) const
     return capture[(size_t) channel];
 }
 
+int SweepPlayer::capturedSamples () const
+{
+    std::lock_guard<std::mutex> lock (captureMutex);
+    return (int) capture[0].size ();
+}
+
 void SweepPlayer::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
     if (device == nullptr)
@@ -92,10 +99,11 @@ void SweepPlayer::audioDeviceIOCallbackWithContext (const float* const* inputs, 
     if (playing.load ())
     {
         const int out = outputChannel.load ();
+        const float g = gain.load ();
         const int length = (int) signal.size ();
         for (int i = 0; i < numSamples && playPosition < length; ++i)
         {
-            const float x = signal[(size_t) playPosition] * gain;
+            const float x = signal[(size_t) playPosition] * g;
             if (out < 0)
             {
                 for (int ch = 0; ch < numOutputs; ++ch)
@@ -112,6 +120,7 @@ void SweepPlayer::audioDeviceIOCallbackWithContext (const float* const* inputs, 
             playing.exchange (false);
     }
 
+    inputsPresent.store (inputs == nullptr ? 0 : std::max (numInputs, 0));
     const int mic = numInputs > 0 ? std::clamp (micChannel.load (), 0, numInputs - 1) : 0;
     if (numInputs <= 0 || inputs == nullptr || inputs[mic] == nullptr)
     {

@@ -55,6 +55,14 @@ public:
 
     // The output that gets the signal; -1 means every output. An index beyond the device's outputs plays nothing.
     std::atomic<int> outputChannel{-1};
+    // Linear gain on the signal, read every block: a level change takes effect during the sweep.
+    std::atomic<float> gain{1.0f};
+
+    // Input channels the device delivered in the last recorded block. An input index beyond them is
+    // clamped to the last one, so with fewer inputs than asked for a channel records a copy of another.
+    int getInputsPresent () const { return inputsPresent.load (); }
+    // Samples recorded so far on the first capture channel (message thread).
+    int capturedSamples () const;
 
     // Message thread, once per completed recording.
     std::function<void ()> onComplete;
@@ -74,7 +82,6 @@ private:
     const std::atomic<int>& micChannel;
 
     std::vector<float> signal;
-    float gain = 1.0f;
     int playPosition = 0;
     int captureTarget = 0;
     int silentElapsed = 0; // samples passed with nothing to record, audio thread
@@ -89,6 +96,7 @@ private:
     std::atomic<double> sampleRate{48000.0};
     std::atomic<int> inputLatency{0};
     std::atomic<int> outputLatency{0};
+    std::atomic<int> inputsPresent{0};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SweepPlayer)
 };

@@ -207,3 +207,43 @@ TEST (SweepPlayer, AQueuedCompletionIsDeliveredOnceWhenAskedFor)
     EXPECT_EQ (completions, 1) << "nothing pending, nothing delivered";
     player.stop ();
 }
+
+TEST (SweepPlayer, GainChangeTakesEffectFromTheNextBlock)
+{
+    juce::AudioDeviceManager dm;
+    std::atomic<int> mic{0};
+    SweepPlayer player (dm, mic);
+    player.attach ();
+    player.begin (std::vector<float> (256, 1.0f), 0.25f, 256);
+    EXPECT_EQ (player.gain.load (), 0.25f);
+    std::vector<float> out (64), in (64, 0.0f);
+    float* o[] = {out.data ()};
+    const float* i[] = {in.data ()};
+    player.audioDeviceIOCallbackWithContext (i, 1, o, 1, 64, {});
+    EXPECT_EQ (out[63], 0.25f);
+    player.gain = 0.5f; // the level box changes while the sweep plays
+    player.audioDeviceIOCallbackWithContext (i, 1, o, 1, 64, {});
+    EXPECT_EQ (out[0], 0.5f);
+    EXPECT_EQ (out[63], 0.5f);
+    player.stop ();
+}
+
+TEST (SweepPlayer, ReportsTheInputsPresentSoACopiedChannelIsKnown)
+{
+    // Asked for inputs 1 and 2, a one-input device records input 1 on both channels: the
+    // count of inputs present tells the copy from a real second input.
+    for (int inputs : {1, 2, 3})
+    {
+        juce::AudioDeviceManager dm;
+        std::atomic<int> mic{0};
+        SweepPlayer player (dm, mic);
+        player.setCaptureInputs ({0, 1});
+        player.attach ();
+        EXPECT_EQ (player.getInputsPresent (), 0);
+        player.begin (std::vector<float> (50, 1.0f), 1.0f, 100);
+        drive (player, 16, inputs, 1, 1000);
+        EXPECT_EQ (player.getInputsPresent (), inputs);
+        EXPECT_EQ (player.capturedSamples (), 112);
+        EXPECT_EQ (player.copyCapture (1)[5], inputs == 1 ? 5.0f : 1005.0f) << inputs;
+    }
+}
