@@ -1,28 +1,65 @@
 #pragma once
+// Page "Distortion Sweep": one log sweep through one output (or all), the microphone recorded,
+// and THD, harmonics and Rub & Buzz against frequency with a headline, a table at eight
+// frequencies and guidance on the usable band.
 
 #include "engine/HarmonicAnalysis.h"
+#include "engine/LogSweep.h"
+#include "measure/DistortionChart.h"
+#include "measure/DistortionSweep.h"
+#include "measure/SweepPlayer.h"
 #include "widgets/PanelActivity.h"
-#include "widgets/PlaceholderPage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
+#include <memory>
 
 class AudioEngine;
 
-// Page "Distortion Sweep": stand-in until the real page lands; it holds what the
-// main component and the other pages already rely on.
-class DistortionPanel : public PlaceholderPage, public PanelActivity
+class DistortionPanel : public juce::Component, public juce::Timer, public PanelActivity
 {
 public:
     explicit DistortionPanel (AudioEngine& engine);
+    ~DistortionPanel () override;
 
-    void stopActivity () override { ++stopActivityCalls; }
+    void paint (juce::Graphics& g) override;
+    void resized () override;
+    void timerCallback () override;
+    void stopActivity () override;
 
+    bool isMeasuring () const { return measuring; }
+    // True from the end of a recording until its analysis is shown.
+    bool isAnalysing () const { return analysing; }
+
+    AudioEngine& engine;
+    std::unique_ptr<DistortionChart> chart;
+    juce::TextButton startButton{"Start Sweep"};
+    juce::ComboBox lengthCombo;
+    juce::ComboBox levelCombo;
+    // The output that gets the sweep: "Out: All", "Out: 1" .. "Out: 8".
     juce::ComboBox outputSelector;
-    // The last analysed sweep; invalid until one was analysed.
+    juce::Label hintLabel;
+    juce::Label headlineLabel;
+    juce::Label summaryLabel;
+
+    // The last analysed sweep; invalid until one was analysed, emptied by every start.
     DistortionResult result;
 
 private:
-    AudioEngine& engine;
+    void startDistortionSweep ();
+    void finishDistortionSweep ();
+    void showAnalysis (int generation, DistortionSweepOutcome outcome);
+    void updateDistortionSummary ();
+    void setIdleButton ();
+
+    SweepPlayer player;
+    LogSweep logSweep;
+    int captureLength = 0;
+    bool measuring = false;
+    bool analysing = false;
+    // Counts starts, so an analysis finishing after a newer start is dropped.
+    int generation = 0;
+    juce::ThreadPool analysisPool{1};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DistortionPanel)
 };

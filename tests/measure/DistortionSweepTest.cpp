@@ -19,21 +19,6 @@ std::vector<float> recordThrough (const LogSweep& s, float level, float a2, int 
     return rec;
 }
 
-// Where the method reads a clean path as distorted: a sweep's abrupt ends leak into the
-// windows of the higher harmonics at a few fixed frequencies of a 2 s sweep.
-struct Spot
-{
-    float loHz, hiHz;
-};
-const Spot thdSpots[] = {{700.0f, 900.0f}, {1110.0f, 1410.0f}, {1990.0f, 2520.0f}};
-
-bool inSpot (float hz)
-{
-    for (auto s : thdSpots)
-        if (hz >= s.loHz && hz <= s.hiHz)
-            return true;
-    return false;
-}
 } // namespace
 
 TEST (DistortionSweep, SquareLawDriverReadsItsSecondHarmonic)
@@ -59,12 +44,11 @@ TEST (DistortionSweep, SquareLawDriverReadsItsSecondHarmonic)
                 continue;
             SCOPED_TRACE (testing::Message () << c.level << " at " << hz << " Hz");
             EXPECT_NEAR (r.h2Pct[i], c.percent, 0.05f);
-            if (inSpot (hz))
-                continue;
             EXPECT_NEAR (r.thdPct[i], c.percent, 0.05f);
+            EXPECT_LT (r.rubBuzzPct[i], 0.01f);
             ++checked;
         }
-        EXPECT_GE (checked, 45);
+        EXPECT_EQ (checked, 64); // 100 Hz .. 4 kHz at 12 points per octave
     }
 }
 
@@ -75,9 +59,11 @@ TEST (DistortionSweep, LinearPathStaysClean)
     ASSERT_TRUE (r.valid);
     for (size_t i = 0; i < r.freqs.size (); ++i)
     {
-        if (r.freqs[i] > 40.0f && !inSpot (r.freqs[i]))
+        // Only the bottom end, where the sweep starts abruptly, reads above the floor.
+        if (r.freqs[i] > 40.0f)
         {
             EXPECT_LT (r.thdPct[i], 0.15f) << r.freqs[i];
+            EXPECT_LT (r.rubBuzzPct[i], 0.01f) << r.freqs[i];
         }
     }
     EXPECT_FALSE (distortionGuidance (r).contains (juce::String::fromUTF8 ("※")));
