@@ -326,12 +326,8 @@ void SweepChart::paint (juce::Graphics& g)
     {
         const float span = xMax - xMin;
         const float step = span > 60.0f ? 20.0f : (span > 30.0f ? 10.0f : 5.0f);
-        const double first = std::ceil ((double) xMin / step);
-        for (int k = 0;; ++k)
+        for (float t : xAxis ().ticks (step))
         {
-            const float t = (float) ((first + k) * step);
-            if (t > xMax || k > 10000)
-                break;
             const float x = xToScreen (t);
             g.setColour (std::abs (t) < 0.01f ? gridMajor : gridMinor);
             g.fillRect (juce::Rectangle<float> (x, (float) py, 1.0f, (float) ph));

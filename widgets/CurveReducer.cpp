@@ -202,8 +202,8 @@ struct Reducer
 // Segments whose ends share a pixel column (dense curves), and steep ones barely wider than that,
 // are drawn as rectangles instead of stroked cubics: at that spacing the cubic is a vertical band
 // (or a step rising at its midpoint) and the picture is the same, while the renderer strokes a long
-// zigzag path slowly. Wider segments keep the stroked cubic.
-// Drawn united, only steep ones: level stretches stay in the stroke, where their slant is shaded exactly.
+// zigzag path slowly. Wider segments keep the stroked cubic. Drawn united, only the steep ones are
+// rectangles: level stretches stay in the stroke, where their slant is shaded exactly.
 bool isStep (juce::Point<float> a, juce::Point<float> b, float thickness, bool united)
 {
     const float dx = std::abs (b.x - a.x), dy = std::abs (b.y - a.y);
@@ -212,9 +212,10 @@ bool isStep (juce::Point<float> a, juce::Point<float> b, float thickness, bool u
     return dx < 1.0f || (dx <= 1.5f && dy > 2.0f * dx);
 }
 
-// A straight stroke from p to q (less than a pixel apart in x) as rectangles: one per slab of its
-// height, each as wide as the stroke plus the slab's share of the slant. Its ends are left to the
-// neighbouring segments, which arrive level and so cover them as a round pen would.
+// A straight stroke from p to q (at most a pixel and a half apart in x) as rectangles: one per slab
+// of its height, each as wide as the pen plus the slab's share of the slant, so the slant is followed
+// to a third of a pixel. A shallow stroke keeps the pen's thickness at its ends; a steep one ends a
+// little short of that, about where a round pen's cap stops covering most of a pixel.
 void addStraightStroke (std::vector<juce::Rectangle<float>>& rects, juce::Point<float> p, juce::Point<float> q, float h)
 {
     if (q.y < p.y)

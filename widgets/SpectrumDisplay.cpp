@@ -240,7 +240,7 @@ void SpectrumDisplay::drawGrid (juce::Graphics& g, juce::Rectangle<int> plot)
 {
     g.setFont (vyrfonts::chartFont (9.5f));
 
-    for (float level = std::ceil (minDb / 10.0f) * 10.0f; level <= maxDb; level += 10.0f)
+    for (float level : levelAxis ().ticks (10.0f))
     {
         const float y = yForLevel (level);
         if (plot.getWidth () > 0)
