@@ -270,8 +270,9 @@ TEST_F (WiringTest, CorrectionsAndBandsGoToTheLiveEq)
     mc->showPanel ("channel_target");
     const int stops = mc->channelTargetPanel->stopActivityCalls;
     mc->channelTargetPanel->onSendToLiveEQ ({{100.0f, -3.0f}, {1000.0f, 2.0f}});
-    EXPECT_EQ (mc->liveEQPanel->lastRecommended,
-               (std::vector<std::pair<float, float>>{{100.0f, -3.0f}, {1000.0f, 2.0f}}));
+    // 100 Hz is band 7, 1 kHz band 17.
+    EXPECT_EQ (mc->liveEQPanel->bandGains[7], -3.0f);
+    EXPECT_EQ (mc->liveEQPanel->bandGains[17], 2.0f);
     EXPECT_EQ (mc->currentPanelId, "liveeq");
     EXPECT_EQ (mc->channelTargetPanel->stopActivityCalls, stops + 1);
 
@@ -279,8 +280,11 @@ TEST_F (WiringTest, CorrectionsAndBandsGoToTheLiveEq)
     EQRecommendPanel::EQBand a{63.0f, -4.5f, 2.0f, "room mode"};
     EQRecommendPanel::EQBand b{2500.0f, 1.5f, 1.0f, ""};
     mc->eqRecommendPanel->onApplyBands ({a, b});
-    EXPECT_EQ (mc->liveEQPanel->lastRecommended,
-               (std::vector<std::pair<float, float>>{{63.0f, -4.5f}, {2500.0f, 1.5f}}));
+    // 63 Hz is band 5, 2.5 kHz band 21; the earlier gains are replaced.
+    EXPECT_EQ (mc->liveEQPanel->bandGains[5], -4.5f);
+    EXPECT_EQ (mc->liveEQPanel->bandGains[21], 1.5f);
+    EXPECT_EQ (mc->liveEQPanel->bandGains[7], 0.0f);
+    EXPECT_EQ (mc->liveEQPanel->bandGains[17], 0.0f);
     EXPECT_EQ (mc->currentPanelId, "eq_recommend");
 }
 
