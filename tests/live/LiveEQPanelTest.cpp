@@ -5,6 +5,7 @@
 #include "engine/MicCalibration.h"
 #include "engine/OutputChain.h"
 #include "engine/ReferenceLevels.h"
+#include "platform/PlatformAudio.h"
 #include "platform/SimulatedAudio.h"
 #include "support/Signals.h"
 #include "support/WidgetImages.h"
@@ -61,7 +62,7 @@ protected:
         getMicCalibration ().clear ();
         AudioEngine::seedNoise (4242);
         engine = std::make_unique<AudioEngine> ();
-        engine->openDevice ();
+        engine->openDevice (openDefaultAudioDevice);
         ASSERT_NE (engine->deviceManager.getCurrentAudioDevice (), nullptr);
         auto setup = engine->deviceManager.getAudioDeviceSetup ();
         setup.sampleRate = 48000.0;
@@ -640,7 +641,7 @@ TEST_F (LiveEQPanelRealTime, PositionSliderShowsTheTimeWhileDraggingAndSeeksOnRe
     EXPECT_EQ (page->timeLabel.getText (), formatMinutesSeconds (value * 15.0) + " / 0:15");
     page->timerCallback (); // the refresh leaves a dragged slider alone
     EXPECT_EQ (slider.getValue (), value);
-    EXPECT_LT (engine->filePositionSeconds.load (), 2.0);
+    EXPECT_EQ (engine->seekRequestSeconds.load (), -1.0);
 
     slider.mouseUp (mouseEvent (slider, to, from, {}));
     EXPECT_FALSE (page->draggingPosition);
