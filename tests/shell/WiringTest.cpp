@@ -579,6 +579,16 @@ TEST_F (NewcomerOnSimulatedCar, MeasureTwoChannelsThenWaterfallThenThd)
     EXPECT_FALSE (waterfall.ir.empty ());
     EXPECT_FALSE (waterfall.waterfall->slices.empty ());
     EXPECT_TRUE (waterfall.statusLabel.getText ().contains ("slices  |  10 ms/slice  |  2048-pt window"));
+    // Once the cabin has decayed, nothing is left above 1 kHz: no line falling from 20 kHz at the
+    // sweep's rate (an unfaded sweep leaves one 30 to 40 dB below the strongest cell).
+    const auto& slices = waterfall.waterfall->slices;
+    const auto& freqs = waterfall.waterfall->freqs;
+    float lateHigh = -200.0f;
+    for (size_t i = 12; i < slices.size (); ++i) // from 120 ms on
+        for (size_t j = 0; j < freqs.size () && j < slices[i].size (); ++j)
+            if (freqs[j] >= 1000.0f)
+                lateHigh = std::max (lateHigh, slices[i][j]);
+    EXPECT_LT (lateHigh, -50.0f); // the room noise: about -57 dB
     screenshot ("newcomer_waterfall");
 
     // THD at 1 kHz on every output: both doors play; the left one bends.
