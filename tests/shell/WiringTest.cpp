@@ -440,12 +440,27 @@ TEST_F (WiringTest, ReportSnapshotsListThePagesWithResults)
     testgui::saveScreenshot (shots[0].second, "report_time_alignment.png");
     testgui::saveScreenshot (shots[1].second, "report_crossover_align.png");
 
-    // A third channel: the next report's crossover picture is taken from the new set.
+    // Other channels: the next report's crossover picture is taken from the new set, refreshed before,
+    // not after, its picture: its legend names the new pair, as the page now does.
+    const auto earlier = shots[1].second;
     mc->sweepPanel->setSweepResults (
-        {channel ("fl_tw", 65, 1.0f), channel ("fl_wf", 65, 2.0f), channel ("fr_tw", 65, 3.0f)});
+        {channel ("rl_wf", 65, 1.0f), channel ("sub_l", 65, 2.0f), channel ("fr_tw", 65, 3.0f)});
     shots = mc->sessionPanel->getReportSnapshots ();
     EXPECT_EQ (mc->xoverAlignPanel->measured.size (), 3u);
-    EXPECT_EQ (mc->xoverAlignPanel->paintedChannels, 3); // refreshed before, not after, its picture
+    EXPECT_EQ (mc->xoverAlignPanel->channelACombo.getText (), "FR Tweeter");
+    EXPECT_EQ (mc->xoverAlignPanel->channelBCombo.getText (), "RL Woofer");
+    const auto legend = mc->xoverAlignPanel->chart->getBounds ().withHeight (30).withTrimmedLeft (90).withWidth (600);
+    const auto now = mc->renderPanelImage ("xoveralign", 1230, 700, {}).image;
+    const auto differing = [&legend] (const juce::Image& a, const juce::Image& b)
+    {
+        int n = 0;
+        for (int y = legend.getY (); y < legend.getBottom (); ++y)
+            for (int x = legend.getX (); x < legend.getRight (); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT (differing (shots[1].second, earlier), 50);
+    EXPECT_EQ (differing (shots[1].second, now), 0);
     EXPECT_FALSE (mc->xoverAlignPanel->isVisible ());
     EXPECT_EQ (mc->currentPanelId, "device");
 }
