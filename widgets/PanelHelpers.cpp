@@ -53,3 +53,20 @@ juce::String levelPercentText (double percent)
         return juce::String (whole) + "%  mute";
     return juce::String (whole) + "%  " + juce::String (db, 1) + " dB";
 }
+
+void fillOutputChoiceBox (juce::ComboBox& box)
+{
+    box.clear (juce::dontSendNotification);
+    box.addItem ("Out: All", 1);
+    for (int i = 1; i <= 8; ++i)
+        box.addItem ("Out: " + juce::String (i), i + 1);
+    box.setSelectedId (1, juce::dontSendNotification);
+    box.setTooltip (juce::String::fromUTF8 ("테스트 신호를 인터페이스의 어느 출력으로 내보낼지 고릅니다.\n"
+                                            "All = 모든 출력으로 동시에. 1~8 = 그 출력 하나로만.\n"
+                                            "채널을 하나씩 재려면 그 스피커가 연결된 출력 번호를 고르세요."));
+}
+
+int outputIndexForChoiceId (int id)
+{
+    return id <= 1 ? -1 : id - 2;
+}

@@ -18,3 +18,9 @@ float percentToDb (double percent);
 double gainToPercent (double linearGain);
 // "50%  -12.0 dB", or "0%  mute" near the bottom of the fader.
 juce::String levelPercentText (double percent);
+
+// The output choice of the pages that play their own test signal: "Out: All" (id 1) and
+// "Out: 1" .. "Out: 8" (ids 2..9), "Out: All" selected, with the tooltip that explains it.
+void fillOutputChoiceBox (juce::ComboBox& box);
+// -1 (every output) for id 1 or below, else the zero-based output id - 2.
+int outputIndexForChoiceId (int id);

@@ -31,13 +31,6 @@ std::vector<float> readings (WeightedLevelMeter& meter, const std::vector<float>
     return out;
 }
 
-double powerMeanDb (const std::vector<float>& levelsDb)
-{
-    double sum = 0.0;
-    for (float v : levelsDb)
-        sum += std::pow (10.0, v / 10.0);
-    return 10.0 * std::log10 (sum / (double) levelsDb.size ());
-}
 } // namespace
 
 TEST (WeightedLevelMeter, SinesReadTheirWeightedLevel)
@@ -86,7 +79,7 @@ TEST (WeightedLevelMeter, PinkNoiseAtTheMetersGainReadsItsWeightedLevels)
         meter.prepare (rate);
         auto r = readings (meter, x, w, 480, tick, rate);
         r.erase (r.begin (), r.end () - 100);
-        EXPECT_NEAR (powerMeanDb (r), truth[w], 0.4) << "weighting " << w;
+        EXPECT_NEAR (testsig::powerMeanDb (r), truth[w], 0.4) << "weighting " << w;
     }
 }
 

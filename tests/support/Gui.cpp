@@ -1,5 +1,6 @@
 #include "support/Gui.h"
 
+#include <atomic>
 #include <cstdlib>
 
 namespace testgui
@@ -62,5 +63,16 @@ int countInk (const juce::Image& image, juce::Rectangle<int> area, juce::Colour 
             if (!near (image.getPixelAt (x, y), background, tolerance))
                 ++n;
     return n;
+}
+
+void settle ()
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        std::atomic<bool> done{false};
+        juce::MessageManager::callAsync ([&done] { done = true; });
+        while (!done)
+            pump (2);
+    }
 }
 } // namespace testgui

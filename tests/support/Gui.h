@@ -9,6 +9,9 @@ namespace testgui
 // Runs the message loop for about ms milliseconds.
 void pump (int ms);
 
+// Runs the message loop until every message posted so far, and those they post in turn, has run.
+void settle ();
+
 // The component rendered at scale 1 into an ARGB image of its own size.
 juce::Image render (juce::Component& c);
 

@@ -204,4 +204,12 @@ double rmsDb (const std::vector<float>& x)
 {
     return 20.0 * std::log10 (rms (x) + 1e-20);
 }
+
+double powerMeanDb (const std::vector<float>& levelsDb)
+{
+    double sum = 0.0;
+    for (float v : levelsDb)
+        sum += std::pow (10.0, v / 10.0);
+    return 10.0 * std::log10 (sum / (double) std::max<size_t> (levelsDb.size (), 1));
+}
 } // namespace testsig

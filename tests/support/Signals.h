@@ -51,4 +51,6 @@ double maxDeviation (const std::function<double (double)>& a, const std::functio
 
 double rms (const std::vector<float>& x);
 double rmsDb (const std::vector<float>& x);
+// The mean of levels in dB taken in power, in dB.
+double powerMeanDb (const std::vector<float>& levelsDb);
 } // namespace testsig
