@@ -2,6 +2,7 @@
 
 #include "engine/ChannelTarget.h"
 #include "engine/OutputChain.h"
+#include "tuning/XoverResponse.h"
 #include "widgets/PanelActivity.h"
 #include "widgets/PlaceholderPage.h"
 
@@ -16,19 +17,6 @@ class AudioEngine;
 
 // Page "Crossover / EQ": stand-in until the real page lands; it holds what the
 // main component and the other pages already rely on.
-// A channel's crossover record: high-pass and low-pass filter (0 Hz: none),
-// slopes 12, 24 or 48 dB/oct, types as CrossoverType, and its parametric bands.
-struct XoverSettings
-{
-    float hpHz = 0.0f;
-    int hpSlope = 24;
-    int hpType = crossoverLinkwitzRiley;
-    float lpHz = 0.0f;
-    int lpSlope = 24;
-    int lpType = crossoverLinkwitzRiley;
-    std::vector<PeqBand> peq;
-};
-
 class XoverPanel : public PlaceholderPage, public PanelActivity
 {
 public:
