@@ -667,3 +667,63 @@ TEST_F (LiveEQPanelTest, PlayWithTheFileSourceAndNoFileOpensTheChooser)
     EXPECT_FALSE (page->positionSlider.isVisible ());
     EXPECT_FALSE (engine->playing.load ());
 }
+
+// The transfer view of a flat path of pure delay: the H1 curve lies flat at the microphone's
+// level, the delay-corrected phase is near 0 and the coherence near 1; a result without
+// signal clears the score.
+TEST_F (LiveEQPanelTest, TransferViewShowsTheFlatPathWithItsPhaseAndCoherence)
+{
+    click (page->viewButton);
+    click (page->playButton);
+    for (int r = 0; r < 2; ++r)
+    {
+        ASSERT_TRUE (stepToTransferResult ());
+        page->timerCallback ();
+    }
+    const auto& h1 = page->chart->getCurve (1);
+    EXPECT_EQ (h1.name, "Mic (H1)");
+    ASSERT_EQ (h1.values.size (), 100u);
+    const auto& grid = liveEqDisplayGrid ();
+    float lo = 1e9f, hi = -1e9f;
+    for (size_t i = 0; i < grid.size (); ++i)
+        if (grid[i] >= 100.0f && grid[i] <= 10000.0f)
+        {
+            lo = std::min (lo, h1.values[i]);
+            hi = std::max (hi, h1.values[i]);
+        }
+    EXPECT_LT (hi - lo, 1.0f);
+
+    const auto& strip = *page->strip;
+    ASSERT_EQ (strip.phaseDeg.size (), 8193u);
+    ASSERT_EQ (strip.coherence.size (), 8193u);
+    double worstPhase = 0.0, lowestCoherence = 1.0;
+    for (size_t k = 0; k < strip.phaseDeg.size (); ++k)
+    {
+        const double f = (double) k * 48000.0 / 16384.0;
+        if (f < 100.0 || f > 10000.0)
+            continue;
+        // What a peak refined to within a quarter sample leaves of the delay, plus 2 degrees.
+        const double allowed = 2.0 + 360.0 * f * 0.25 / 48000.0;
+        worstPhase = std::max (worstPhase, (double) std::abs (strip.phaseDeg[k]) / allowed);
+        lowestCoherence = std::min (lowestCoherence, (double) strip.coherence[k]);
+    }
+    EXPECT_LT (worstPhase, 1.0);
+    EXPECT_GT (lowestCoherence, 0.95);
+    std::cout << "H1 spread " << hi - lo << " dB, worst phase " << worstPhase << " of its allowance, lowest coherence "
+              << lowestCoherence << "\n";
+    ASSERT_TRUE (page->hasScore);
+
+    // A result while the microphone is silent clears the score; the next one starts it afresh.
+    sim.setMicMuted (true);
+    sim.step (40);
+    ASSERT_TRUE (stepToTransferResult ());
+    page->timerCallback ();
+    EXPECT_FALSE (page->hasScore);
+    EXPECT_FALSE (page->gauge->getHasScore ());
+    sim.setMicMuted (false);
+    sim.step (40);
+    ASSERT_TRUE (stepToTransferResult ());
+    page->timerCallback ();
+    EXPECT_TRUE (page->gauge->getHasScore ());
+    EXPECT_TRUE (page->hasScore);
+}
