@@ -12,7 +12,7 @@ namespace Session
 struct Data
 {
     juce::String title, vehicle, engineer, notes;
-    juce::Time createdAt;
+    juce::String createdAt; // as the loaded file stores it; empty in a record assembled for saving
 
     float outputRefDBFS = 0.0f;
     float targetSPL = 0.0f;
@@ -33,5 +33,9 @@ struct Data
     std::vector<float> bandCentres, bandT20Ms;
 
     juce::String version;
+
+    // Fills the record from a session file; on failure sets error, returns false
+    // and leaves the record as it was.
+    bool loadSessionFile (const juce::File& file, juce::String& error);
 };
 } // namespace Session
