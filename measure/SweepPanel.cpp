@@ -207,6 +207,8 @@ SweepPanel::SweepPanel (AudioEngine& e) : engine (e), player (e.deviceManager, e
 
 SweepPanel::~SweepPanel ()
 {
+    // A running analysis finishes first; its result then finds the page gone and is dropped.
+    analysisThread.removeAllJobs (true, -1);
     stopActivity ();
     stopTimer ();
     resultsTable.setModel (nullptr);
@@ -261,8 +263,8 @@ void SweepPanel::startSweepMeasurement (const juce::String& channelId)
     const int item = juce::jlimit (1, 4, lengthBox.getSelectedId ());
     const int lengthMs = lengthsMs[item - 1];
     const double rate = player.getSampleRate ();
-    currentSweep = makeLogSweep (rate, lengthMs, 20.0, 20000.0);
-    player.begin (currentSweep.sweep, 0.7f, sweepCaptureTarget (rate, lengthMs));
+    currentSweep = std::make_shared<const LogSweep> (makeLogSweep (rate, lengthMs, 20.0, 20000.0));
+    player.begin (currentSweep->sweep, 0.7f, sweepCaptureTarget (rate, lengthMs));
 
     setRowStatus (channelId, "Measuring...");
     statusLabel.setText (channelId == LOOPBACK_CAL_ID ? juce::String ("Measuring loopback calibration...")
@@ -272,21 +274,42 @@ void SweepPanel::startSweepMeasurement (const juce::String& channelId)
 
 void SweepPanel::finishSweepMeasurement (const juce::String& channelId)
 {
-    const auto recording = player.copyCapture ();
-    if (recording.size () < currentSweep.sweep.size ())
+    auto recording = player.copyCapture ();
+    if (currentSweep == nullptr || recording.size () < currentSweep->sweep.size ())
     {
         showMeasurementFailed (channelId);
         return;
     }
 
     const double rate = player.getSampleRate ();
-    const bool isLoopback = channelId == LOOPBACK_CAL_ID;
     const float latencyMs =
         chooseLatencyMs (loopback, rate, currentDeviceName (), player.getInputLatency (), player.getOutputLatency ());
-    const MicCorrection correction = [] (std::vector<float>& magnitudeDb, double sampleRate)
-    { getMicCalibration ().applyToSpectrum (magnitudeDb, sampleRate); };
 
-    auto analysis = analyseSweepRecording (recording, currentSweep, rate, latencyMs, correction);
+    ++analysesPending;
+    const auto analysing = juce::String::fromUTF8 ("Analysing\xe2\x80\xa6");
+    setRowStatus (channelId, analysing);
+    statusLabel.setText (analysing, juce::dontSendNotification);
+
+    analysisThread.addJob (
+        [this, page = juce::Component::SafePointer<SweepPanel> (this), channelId, rate, latencyMs, sweep = currentSweep,
+         recording = std::move (recording)]
+        {
+            const MicCorrection correction = [] (std::vector<float>& magnitudeDb, double sampleRate)
+            { getMicCalibration ().applyToSpectrum (magnitudeDb, sampleRate); };
+            auto analysis = analyseSweepRecording (recording, *sweep, rate, latencyMs, correction, analysisWorkspace);
+            juce::MessageManager::callAsync (
+                [page, channelId, rate, analysis = std::move (analysis)] () mutable
+                {
+                    if (auto* p = page.getComponent ())
+                        p->showSweepAnalysis (channelId, rate, std::move (analysis));
+                });
+        });
+}
+
+void SweepPanel::showSweepAnalysis (const juce::String& channelId, double rate, SweepAnalysis analysis)
+{
+    --analysesPending;
+    const bool isLoopback = channelId == LOOPBACK_CAL_ID;
 
     if (analysis.status == SweepAnalysis::Status::noSignal)
     {

@@ -43,11 +43,14 @@ public:
     juce::Colour getChannelColour (const juce::String& id) const;
 
     void startSweepMeasurement (const juce::String& channelId);
+    // Hands the finished recording to the analysis worker; its result arrives on the message thread.
     void finishSweepMeasurement (const juce::String& channelId);
     void showMeasurementFailed (const juce::String& channelId);
     void stopActivity () override;
 
     bool isMeasuring () const { return player.isRunning (); }
+    // Recordings handed to the worker whose results have not been shown yet.
+    bool isAnalysing () const { return analysesPending > 0; }
     const std::map<juce::String, SweepResult>& getResults () const { return results; }
     const LoopbackCalibration& getLoopbackCalibration () const { return loopback; }
 
@@ -129,8 +132,16 @@ private:
     SweepPlayer player;
     std::map<juce::String, SweepResult> results;
     juce::String currentChannelId;
-    LogSweep currentSweep;
+    std::shared_ptr<const LogSweep> currentSweep;
     LoopbackCalibration loopback;
+
+    void showSweepAnalysis (const juce::String& channelId, double sampleRate, SweepAnalysis analysis);
+    int analysesPending = 0;
+    // The analysis of a 4 s sweep takes longer than a frame: it runs here, one recording at a
+    // time, in a workspace kept between measurements. The pool is declared last so it stops
+    // before the workspace goes.
+    SweepAnalysisWorkspace analysisWorkspace;
+    juce::ThreadPool analysisThread{1};
 
     std::map<juce::String, juce::Colour> userColours;
     juce::String colourEditId;

@@ -36,15 +36,15 @@ void SweepPlayer::begin (std::vector<float> newSignal, float newGain, int newCap
     inputsPresent.store (0);
     signal = std::move (newSignal);
     gain.store (newGain);
+    captureTarget = std::max (newCaptureTarget, 0);
+    captured.store (0);
+    // Room for the target and one more large block; the audio thread only writes into it.
+    for (size_t c = 0; c < capture.size (); ++c)
     {
-        std::lock_guard<std::mutex> lock (captureMutex);
-        captureTarget = std::max (newCaptureTarget, 0);
-        for (auto& c : capture)
-        {
-            c.clear ();
-            // Room for the target and one more large block, so the audio thread never grows the buffer.
-            c.reserve ((size_t) captureTarget + 16384);
-        }
+        if (c < captureInputs.size ())
+            capture[c].resize ((size_t) captureTarget + 16384);
+        else
+            capture[c].clear ();
     }
     playPosition = 0;
     silentElapsed = 0;
@@ -64,16 +64,16 @@ void SweepPlayer::stop ()
 
 std::vector<float> SweepPlayer::copyCapture (int channel) const
 {
-    std::lock_guard<std::mutex> lock (captureMutex);
     if (channel < 0 || channel >= (int) capture.size ())
         return {};
-    return capture[(size_t) channel];
+    const auto& c = capture[(size_t) channel];
+    const int n = std::min (captured.load (std::memory_order_acquire), (int) c.size ());
+    return std::vector<float> (c.begin (), c.begin () + n);
 }
 
 int SweepPlayer::capturedSamples () const
 {
-    std::lock_guard<std::mutex> lock (captureMutex);
-    return (int) capture[0].size ();
+    return captured.load (std::memory_order_acquire);
 }
 
 void SweepPlayer::audioDeviceAboutToStart (juce::AudioIODevice* device)
@@ -134,20 +134,20 @@ void SweepPlayer::audioDeviceIOCallbackWithContext (const float* const* inputs, 
         return;
     }
 
-    std::lock_guard<std::mutex> lock (captureMutex);
+    const int written = captured.load (std::memory_order_relaxed);
+    const int n = std::min (numSamples, (int) capture[0].size () - written);
     for (size_t c = 0; c < captureInputs.size (); ++c)
     {
         const int in = captureInputs[c] < 0 ? mic : std::clamp (captureInputs[c], 0, numInputs - 1);
-        auto& buffer = capture[c];
-        const int room = (int) (buffer.capacity () - buffer.size ());
-        const int n = std::min (numSamples, room);
+        float* dest = capture[c].data () + written;
         if (inputs[in] != nullptr)
-            buffer.insert (buffer.end (), inputs[in], inputs[in] + n);
+            std::copy (inputs[in], inputs[in] + n, dest);
         else
-            buffer.insert (buffer.end (), (size_t) n, 0.0f);
+            std::fill (dest, dest + n, 0.0f);
     }
+    captured.store (written + n, std::memory_order_release);
 
-    if ((int) capture[0].size () >= captureTarget && !playing.load ())
+    if (written + n >= captureTarget && !playing.load ())
         complete ();
 }
 

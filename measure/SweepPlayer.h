@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 class SweepPlayer : public juce::AudioIODeviceCallback, private juce::AsyncUpdater
@@ -46,7 +45,7 @@ public:
     void setCaptureInputs (const std::vector<int>& inputs);
     static constexpr int maxCaptureChannels = 2;
 
-    // Copy of the recorded channel (index into the capture inputs), taken under the capture lock.
+    // Copy of what is recorded so far of one channel (index into the capture inputs).
     std::vector<float> copyCapture (int channel = 0) const;
 
     double getSampleRate () const { return sampleRate.load (); }
@@ -86,8 +85,10 @@ private:
     int captureTarget = 0;
     int silentElapsed = 0; // samples passed with nothing to record, audio thread
     std::vector<int> captureInputs{-1};
+    // Sized by begin(); while running only the audio thread writes it, behind `captured`: the
+    // samples of every channel below that count are complete. No lock on either side.
     std::vector<std::vector<float>> capture;
-    mutable std::mutex captureMutex;
+    std::atomic<int> captured{0};
 
     std::atomic<bool> running{false};
     std::atomic<bool> playing{false};

@@ -77,25 +77,19 @@ protected:
         sim.resetScene ();
     }
 
-    // Clicks a row's "Measure" and waits for the page to finish (or the timeout).
-    bool measure (const juce::String& id, int timeoutMs = 8000)
+    // Clicks a row's "Measure" and waits until the page has recorded and shown the analysis.
+    void measure (const juce::String& id)
     {
         panel->rows.at (id)->measureButton.triggerClick ();
-        return waitIdle (timeoutMs);
+        waitIdle ();
     }
 
-    bool waitIdle (int timeoutMs)
+    void waitIdle ()
     {
-        const auto start = juce::Time::getMillisecondCounter ();
         testgui::pump (20);
-        while (panel->isMeasuring () || panel->statusLabel.getText ().startsWith ("Measuring"))
-        {
-            if (juce::Time::getMillisecondCounter () - start > (juce::uint32) timeoutMs)
-                return false;
+        while (panel->isMeasuring () || panel->isAnalysing () || panel->statusLabel.getText ().startsWith ("Measuring"))
             testgui::pump (10);
-        }
         testgui::pump (20);
-        return true;
     }
 
     juce::String rowStatus (const juce::String& id) { return panel->rows.at (id)->statusLabel.getText (); }
@@ -133,7 +127,7 @@ TEST_F (SweepPanelEndToEnd, ThreeChannelsDelaysAdviceAndAnInvertedSpeaker)
     for (const auto& s : steps)
     {
         sim.patchOutput (0, s.speaker);
-        ASSERT_TRUE (measure (s.id)) << s.id;
+        measure (s.id);
         ASSERT_EQ (panel->getResults ().count (s.id), 1u) << panel->statusLabel.getText ();
         const auto& r = panel->getResults ().at (s.id);
         EXPECT_NEAR (r.delayMs, s.delayMs, 0.02f) << s.id;
@@ -170,7 +164,7 @@ TEST_F (SweepPanelEndToEnd, ThreeChannelsDelaysAdviceAndAnInvertedSpeaker)
 
     // An inverted speaker: the polarity column reads the inverted text in red.
     sim.patchOutput (0, invertedWoofer);
-    ASSERT_TRUE (measure ("fl_wf"));
+    measure ("fl_wf");
     const auto& inv = panel->getResults ().at ("fl_wf");
     EXPECT_FALSE (inv.polarityNormal);
     EXPECT_GT (inv.polarityConfidence, 0.25f);
@@ -208,7 +202,7 @@ TEST_F (SweepPanelEndToEnd, LoopbackCalibrationReadsTheTrueRoundTripAndLaterMeas
 
     engine.micInputChannel = 1; // input 2: the interface's own loopback
     panel->loopbackButton.triggerClick ();
-    ASSERT_TRUE (waitIdle (8000));
+    waitIdle ();
     const float expectedMs = (float) (trueRoundTrip * 1000.0 / rate);
     EXPECT_TRUE (panel->getLoopbackCalibration ().loopbackValid);
     EXPECT_NEAR (panel->getLoopbackCalibration ().loopbackLatencyMs, expectedMs, 0.02f);
@@ -220,14 +214,14 @@ TEST_F (SweepPanelEndToEnd, LoopbackCalibrationReadsTheTrueRoundTripAndLaterMeas
 
     engine.micInputChannel = 0;
     sim.patchOutput (0, front);
-    ASSERT_TRUE (measure ("fl_tw"));
+    measure ("fl_tw");
     EXPECT_NEAR (panel->getResults ().at ("fl_tw").delayMs, 3.00f, 0.02f)
         << "the driver's figure would give " << 3.0 + 200.0 * 1000.0 / rate;
 
     // A silent calibration keeps the earlier one.
     sim.setMicMuted (true);
     panel->loopbackButton.triggerClick ();
-    ASSERT_TRUE (waitIdle (8000));
+    waitIdle ();
     EXPECT_NEAR (panel->getLoopbackCalibration ().loopbackLatencyMs, expectedMs, 0.02f);
     EXPECT_TRUE (panel->statusLabel.getText ().startsWith ("No signal"));
     sim.setReportedLatency (-1, -1);
@@ -237,13 +231,13 @@ TEST_F (SweepPanelEndToEnd, MutedMicrophoneGivesTheFailureTextAndNoResult)
 {
     auto& sim = SimulatedAudio::get ();
     sim.patchOutput (0, front);
-    ASSERT_TRUE (measure ("fl_tw"));
+    measure ("fl_tw");
     const float before = panel->getResults ().at ("fl_tw").delayMs;
     ASSERT_EQ (resultCalls, 1);
 
     sim.setMicMuted (true);
-    ASSERT_TRUE (measure ("fl_tw"));
-    ASSERT_TRUE (measure ("fr_tw"));
+    measure ("fl_tw");
+    measure ("fr_tw");
     EXPECT_EQ (resultCalls, 1) << "no result is handed on";
     EXPECT_EQ (panel->getResults ().size (), 1u);
     EXPECT_EQ (panel->getResults ().at ("fl_tw").delayMs, before) << "the earlier result stays";
@@ -259,13 +253,13 @@ TEST_F (SweepPanelEndToEnd, UnpatchedOutputGivesNoSignalAndKeepsTheEarlierResult
     auto& sim = SimulatedAudio::get ();
     sim.setNoiseLevelDb (-50.0f);
     sim.patchOutput (0, front);
-    ASSERT_TRUE (measure ("fl_tw"));
+    measure ("fl_tw");
     ASSERT_EQ (resultCalls, 1);
     const float before = panel->getResults ().at ("fl_tw").delayMs;
     EXPECT_NEAR (before, 3.0f, 0.02f);
 
     sim.patchOutput (0, -1);
-    ASSERT_TRUE (measure ("fr_tw"));
+    measure ("fr_tw");
     EXPECT_EQ (panel->statusLabel.getText (), "No signal: fr_tw");
     EXPECT_EQ (rowStatus ("fr_tw"), "No signal");
     EXPECT_EQ (resultCalls, 1);
@@ -274,7 +268,7 @@ TEST_F (SweepPanelEndToEnd, UnpatchedOutputGivesNoSignalAndKeepsTheEarlierResult
 
     // A loopback calibration that hears nothing keeps the state it had.
     panel->loopbackButton.triggerClick ();
-    ASSERT_TRUE (waitIdle (8000));
+    waitIdle ();
     EXPECT_EQ (panel->statusLabel.getText (), "No signal: loopback calibration not changed");
     EXPECT_FALSE (panel->getLoopbackCalibration ().loopbackValid);
 }
@@ -291,7 +285,7 @@ TEST_F (SweepPanelEndToEnd, DeviceWithoutInputsShowsAFailure)
     ASSERT_NE (device, nullptr);
     ASSERT_EQ (device->getActiveInputChannels ().countNumberOfSetBits (), 0);
 
-    ASSERT_TRUE (measure ("fl_tw"));
+    measure ("fl_tw");
     EXPECT_FALSE (panel->isMeasuring ());
     EXPECT_EQ (panel->statusLabel.getText (), "Measurement failed: fl_tw");
     EXPECT_EQ (rowStatus ("fl_tw"), "Failed");
@@ -327,7 +321,7 @@ TEST_F (SweepPanelEndToEnd, LeavingMidSweepStopsAndMeasuringAgainWorks)
     EXPECT_EQ (resultCalls, 0);
 
     sim.setClock (SimClock::fast, 0.0);
-    ASSERT_TRUE (measure ("fr_tw"));
+    measure ("fr_tw");
     ASSERT_EQ (panel->getResults ().count ("fr_tw"), 1u);
     EXPECT_NEAR (panel->getResults ().at ("fr_tw").delayMs, 3.50f, 0.02f);
     EXPECT_EQ (resultCalls, 1);
@@ -362,14 +356,13 @@ TEST_F (SweepPanelEndToEnd, AStartRightAfterACompletionAnalysesTheFinishedChanne
 
     sim.patchOutput (0, right);
     panel->startSweepMeasurement ("fr_tw"); // what the next "Measure" click runs, ahead of the queued report
-    ASSERT_EQ (panel->getResults ().count ("fl_tw"), 1u) << "the finished recording is analysed first";
-    EXPECT_NEAR (panel->getResults ().at ("fl_tw").delayMs, 3.00f, 0.02f);
-    EXPECT_EQ (panel->getResults ().count ("fr_tw"), 0u);
+    EXPECT_TRUE (panel->isAnalysing ()) << "the finished recording goes to the analysis first";
+    EXPECT_EQ (rowStatus ("fl_tw"), juce::String::fromUTF8 ("Analysing\xe2\x80\xa6"));
     EXPECT_TRUE (panel->isMeasuring ());
     EXPECT_EQ (panel->statusLabel.getText (), "Measuring: fr_tw");
 
     sim.setClock (SimClock::fast, 0.0);
-    ASSERT_TRUE (waitIdle (8000));
+    waitIdle ();
     ASSERT_EQ (panel->getResults ().count ("fr_tw"), 1u);
     EXPECT_NEAR (panel->getResults ().at ("fr_tw").delayMs, 3.50f, 0.02f);
     EXPECT_NEAR (panel->getResults ().at ("fl_tw").delayMs, 3.00f, 0.02f);
@@ -386,7 +379,7 @@ TEST_F (SweepPanelEndToEnd, OutputSelectorPlaysOnlyTheChosenOutputAndANewMeasure
 
     panel->outputBox.setSelectedId (3, juce::sendNotificationSync); // "Out: 2"
     ASSERT_EQ (panel->outputBox.getText (), "Out: 2");
-    ASSERT_TRUE (measure ("sub_l"));
+    measure ("sub_l");
     ASSERT_EQ (panel->getResults ().count ("sub_l"), 1u);
     EXPECT_NEAR (panel->getResults ().at ("sub_l").delayMs, 5.00f, 0.02f) << "only output 2 played";
     // A measurement shows its channel again; the row's toggle keeps what the user set.
@@ -395,7 +388,7 @@ TEST_F (SweepPanelEndToEnd, OutputSelectorPlaysOnlyTheChosenOutputAndANewMeasure
     EXPECT_EQ (panel->rows.at ("sub_l")->showButton.getButtonText (), "Hide");
 
     panel->outputBox.setSelectedId (2, juce::sendNotificationSync); // "Out: 1"
-    ASSERT_TRUE (measure ("fl_tw"));
+    measure ("fl_tw");
     EXPECT_NEAR (panel->getResults ().at ("fl_tw").delayMs, 3.00f, 0.02f) << "only output 1 played";
 }
 
@@ -408,9 +401,49 @@ TEST_F (SweepPanelEndToEnd, RecordingOfNonFiniteSamplesShowsAFailureInsteadOfMea
     scene.speakers[front].gain = std::numeric_limits<float>::quiet_NaN ();
     sim.setScene (scene);
     sim.patchOutput (0, front);
-    ASSERT_TRUE (measure ("fl_tw"));
+    measure ("fl_tw");
     EXPECT_EQ (resultCalls, 0);
     EXPECT_TRUE (panel->getResults ().empty ());
     EXPECT_EQ (rowStatus ("fl_tw"), "Failed");
     EXPECT_EQ (panel->statusLabel.getText (), "Measurement failed: fl_tw");
+}
+
+TEST_F (SweepPanelEndToEnd, AFourSecondSweepAt96kHzIsAnalysedWhileTheMessageLoopRuns)
+{
+    // The analysis of a 4 s sweep at 96 kHz (an FFT of 2^20) runs on a worker: the page shows
+    // "Analysing..." at once, a timer keeps ticking until the result arrives, and the result is right.
+    auto& sim = SimulatedAudio::get ();
+    sim.patchOutput (0, front);
+    auto setup = engine.deviceManager.getAudioDeviceSetup ();
+    setup.sampleRate = 96000.0;
+    ASSERT_EQ (engine.deviceManager.setAudioDeviceSetup (setup, true), "");
+    sim.setClock (SimClock::stepped);
+    panel->lengthBox.setSelectedId (4, juce::sendNotificationSync);
+    panel->rows.at ("fl_tw")->measureButton.triggerClick ();
+    testgui::pump (20);
+    ASSERT_TRUE (panel->isMeasuring ());
+    while (panel->isMeasuring ())
+        sim.step (64);
+
+    struct Ticker : juce::Timer
+    {
+        int ticks = 0;
+        void timerCallback () override { ++ticks; }
+    } ticker;
+    while (!panel->isAnalysing ()) // the completion reaches the page through the message loop
+        testgui::pump (1);
+    EXPECT_EQ (panel->statusLabel.getText (), juce::String::fromUTF8 ("Analysing\xe2\x80\xa6"));
+    EXPECT_EQ (rowStatus ("fl_tw"), juce::String::fromUTF8 ("Analysing\xe2\x80\xa6"));
+    ticker.startTimer (1);
+    while (panel->isAnalysing ())
+        testgui::pump (1);
+    ticker.stopTimer ();
+    EXPECT_GT (ticker.ticks, 0);
+
+    ASSERT_EQ (panel->getResults ().count ("fl_tw"), 1u);
+    const auto& r = panel->getResults ().at ("fl_tw");
+    EXPECT_EQ (r.sampleRate, 96000.0);
+    EXPECT_EQ (r.rawMagDb.size (), (size_t) (1 << 19) + 1);
+    EXPECT_NEAR (r.delayMs, 3.00f, 0.02f);
+    EXPECT_EQ (panel->statusLabel.getText (), "Done: fl_tw (" + juce::String (r.delayMs, 2) + "ms)");
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/AllocationCounter.h"
+
 #include <numeric>
 
 namespace
@@ -246,4 +248,41 @@ TEST (SweepPlayer, ReportsTheInputsPresentSoACopiedChannelIsKnown)
         EXPECT_EQ (player.capturedSamples (), 112);
         EXPECT_EQ (player.copyCapture (1)[5], inputs == 1 ? 5.0f : 1005.0f) << inputs;
     }
+}
+
+TEST (SweepPlayer, RecordsWithoutAllocatingAndIsReadableWhileItRecords)
+{
+    // The audio thread writes into room made by begin() and publishes a count: every block is
+    // recorded without an allocation, and a copy taken between blocks holds exactly what arrived.
+    juce::AudioDeviceManager dm;
+    std::atomic<int> mic{0};
+    SweepPlayer player (dm, mic);
+    player.attach ();
+    player.begin (std::vector<float> (2000, 0.25f), 1.0f, 9000);
+    std::vector<float> in (4096), out0 (4096);
+    const float* inputs[] = {in.data ()};
+    float* outputs[] = {out0.data ()};
+    juce::AudioIODeviceCallbackContext ctx{};
+    int t = 0;
+    for (int block : {512, 4096, 3000, 4096})
+    {
+        SCOPED_TRACE (block);
+        for (int i = 0; i < block; ++i)
+            in[(size_t) i] = (float) (t + i);
+        {
+            testalloc::CountAllocations counter;
+            player.audioDeviceIOCallbackWithContext (inputs, 1, outputs, 1, block, ctx);
+            // The completing block posts its report through the framework's message queue,
+            // which may grow; every block before it allocates nothing.
+            if (player.isRunning ())
+            {
+                EXPECT_EQ (counter.count (), 0u);
+            }
+        }
+        t += block;
+        const auto copy = player.copyCapture ();
+        ASSERT_EQ ((int) copy.size (), t);
+        EXPECT_EQ (copy.back (), (float) (t - 1));
+    }
+    EXPECT_FALSE (player.isRunning ()); // 11704 samples passed the 9000 target
 }
