@@ -284,6 +284,7 @@ SoundMeterPanel::~SoundMeterPanel ()
     deferredRename.cancelPendingUpdate ();
     stopActivity ();
     sourceList.setViewedComponent (nullptr, false);
+    sourceContent.deleteAllChildren (); // the rows
 }
 
 //==============================================================================

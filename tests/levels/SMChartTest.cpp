@@ -207,3 +207,37 @@ TEST_F (SMChartTest, ImpulseAgainstAReferenceAndPhaseWrapDrawn)
     EXPECT_EQ (live, 0);
     testgui::saveScreenshot (image, "smchart_phase_wrap.png");
 }
+
+TEST_F (SMChartTest, SpectrogramPutsAToneOnItsFrequencyAtAnyRate)
+{
+    for (double rate : {44100.0, 96000.0})
+    {
+        SMChart chart (smSpectrogram);
+        chart.setSize (600, 300);
+        auto image = testgui::render (chart);
+        const auto plot = chart.plotArea ();
+        EXPECT_GT (testgui::countInk (image, plot.reduced (100, 60), juce::Colour (0xff020810), 8), 0); // the hint
+
+        const int n = 8193;
+        std::vector<float> s ((size_t) n, -100.0f);
+        s[(size_t) std::lround (1000.0 / (rate / 2.0 / (n - 1)))] = -10.0f;
+        for (int i = 0; i < 50; ++i)
+            chart.pushSpectrogramRow (s, rate);
+        image = testgui::render (chart);
+        testgui::saveScreenshot (image, "smchart_spectrogram_" + juce::String ((int) rate) + ".png");
+
+        // The 1 kHz grid line and the tone's band share their height.
+        const float fraction = std::log (1000.0f / 20.0f) / std::log (1000.0f);
+        const int toneY = plot.getBottom () - (int) ((float) plot.getHeight () * fraction);
+        const auto hot = spectrogramColour (80.0f / 90.0f);
+        int hotRows = 0, hotNear = 0;
+        for (int y = plot.getY (); y < plot.getBottom (); ++y)
+            if (testgui::near (image.getPixelAt (plot.getCentreX (), y), hot, 12))
+            {
+                ++hotRows;
+                hotNear += std::abs (y - toneY) <= 2 ? 1 : 0;
+            }
+        EXPECT_GT (hotRows, 0) << rate;
+        EXPECT_EQ (hotNear, hotRows) << rate;
+    }
+}
