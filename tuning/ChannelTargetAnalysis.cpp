@@ -1,0 +1,387 @@
+#include "tuning/ChannelTargetAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+double binSpacing (const std::vector<float>& spectrum, double sampleRate)
+{
+    return sampleRate * 0.5 / (double) std::max<int> ((int) spectrum.size () - 1, 1);
+}
+
+const ChannelTargetMeasured* lastMeasurement (const ChannelTargetSources& s, const juce::String& id)
+{
+    const ChannelTargetMeasured* found = nullptr;
+    if (s.measurements != nullptr)
+        for (const auto& m : *s.measurements)
+            if (m.id == id && !m.magDb.empty ())
+                found = &m;
+    return found;
+}
+
+const std::vector<float>& orEmpty (const std::vector<float>* v)
+{
+    static const std::vector<float> none;
+    return v != nullptr ? *v : none;
+}
+
+// Mean of (signal - noise) band levels over the scoring band; the signal-to-noise figure of a live recording.
+float meanBandDifference (const std::vector<float>& signal, const std::vector<float>& noise, double binHz, float lo,
+                          float hi, int points)
+{
+    double sum = 0.0;
+    for (int i = 0; i < points; ++i)
+    {
+        const float f = lo * std::pow (hi / lo, (float) i / (float) (points - 1));
+        sum += bandPowerMeanDb (signal, binHz, f, 1.0f / 3.0f) - bandPowerMeanDb (noise, binHz, f, 1.0f / 3.0f);
+    }
+    return (float) (sum / points);
+}
+
+juce::String fromUtf8 (const char* s)
+{
+    return juce::String::fromUTF8 (s);
+}
+} // namespace
+
+void compensatePinkTilt (std::vector<float>& spectrumDb, double sampleRate)
+{
+    const double w = binSpacing (spectrumDb, sampleRate);
+    for (size_t k = 1; k < spectrumDb.size (); ++k)
+        spectrumDb[k] += (float) (10.0 * std::log10 ((double) k * w / 1000.0));
+}
+
+ChannelTarget::Band combineSelectionBands (const std::vector<ChannelTarget::Band>& bands)
+{
+    ChannelTarget::Band band;
+    if (bands.empty ())
+        return band;
+    band = bands.front ();
+    for (size_t i = 1; i < bands.size (); ++i)
+    {
+        const auto& b = bands[i];
+        band.hpHz = (band.hpHz > 0.0f && b.hpHz > 0.0f) ? std::min (band.hpHz, b.hpHz) : 0.0f;
+        band.lpHz = (band.lpHz > 0.0f && b.lpHz > 0.0f) ? std::max (band.lpHz, b.lpHz) : 0.0f;
+    }
+    return band;
+}
+
+ChannelTarget::Band bandForChannel (const ChannelTargetSources& sources, const juce::String& id,
+                                    const std::vector<float>* spectrum, double sampleRate, int& origin)
+{
+    ChannelTarget::Band band;
+    if (sources.getChannelBand && sources.getChannelBand (id, band))
+    {
+        origin = 0;
+        return band;
+    }
+    if (spectrum != nullptr && detectBandFromResponse (*spectrum, sampleRate, band))
+    {
+        origin = 1;
+        return band;
+    }
+    if (sources.measurements != nullptr)
+        for (const auto& m : *sources.measurements)
+            if (m.id == id && !m.magDb.empty () && detectBandFromResponse (m.magDb, m.sampleRate, band))
+            {
+                origin = 1;
+                return band;
+            }
+    origin = 2;
+    return defaultBandForChannel (id);
+}
+
+void buildSelectionTarget (const ChannelTargetSources& sources, const std::vector<juce::String>& selection,
+                           const ChannelTarget::Band& band, const TargetPreference& preference, double sampleRate,
+                           std::vector<float>& freqsHz, std::vector<float>& dB)
+{
+    const auto& tf = orEmpty (sources.targetFreqs);
+    const auto& td = orEmpty (sources.targetDb);
+    if (selection.size () <= 1)
+    {
+        buildChannelTarget (tf, td, band, preference, sampleRate, freqsHz, dB);
+        return;
+    }
+    std::vector<ChannelTarget::Band> bands;
+    for (const auto& id : selection)
+    {
+        int origin = 2;
+        bands.push_back (bandForChannel (sources, id, nullptr, sampleRate, origin));
+    }
+    buildMultiChannelTarget (tf, td, bands, preference, sampleRate, freqsHz, dB);
+}
+
+SelectionAnalysis analyseSelection (const ChannelTargetSources& sources, const std::vector<juce::String>& selection,
+                                    SelectionMeasurement* record, const TargetPreference& preference)
+{
+    SelectionAnalysis a;
+    if (selection.empty ())
+        return a;
+
+    // Source.
+    float sweepSnr = 0.0f;
+    if (record != nullptr && record->signalFrames >= liveFramesNeeded && !record->signalDb.empty ())
+    {
+        a.data = record->signalDb;
+        a.sampleRate = record->sampleRate;
+        compensatePinkTilt (a.data, a.sampleRate);
+        a.liveSource = true;
+    }
+    else if (selection.size () == 1)
+    {
+        if (const auto* m = lastMeasurement (sources, selection.front ()))
+        {
+            a.data = m->magDb;
+            a.sampleRate = m->sampleRate;
+            sweepSnr = m->snrDb;
+        }
+    }
+    else if (sources.measurements != nullptr)
+    {
+        std::vector<double> acc;
+        int count = 0;
+        for (const auto& id : selection)
+            for (const auto& m : *sources.measurements)
+            {
+                if (m.id != id || m.magDb.empty ())
+                    continue;
+                if (acc.empty ())
+                {
+                    acc.assign (m.magDb.size (), 0.0);
+                    a.sampleRate = m.sampleRate;
+                }
+                if (acc.size () != m.magDb.size ())
+                    continue;
+                for (size_t k = 0; k < acc.size (); ++k)
+                    acc[k] += std::pow (10.0, m.magDb[k] / 10.0);
+                sweepSnr = count == 0 ? m.snrDb : std::min (sweepSnr, m.snrDb);
+                ++count;
+            }
+        if (!acc.empty () && count == (int) selection.size ())
+        {
+            a.data.resize (acc.size ());
+            for (size_t k = 0; k < acc.size (); ++k)
+                a.data[k] = (float) (10.0 * std::log10 (acc[k] + 1e-30));
+            a.summed = true;
+        }
+        else
+        {
+            a.sampleRate = 48000.0;
+        }
+    }
+    if (a.data.empty ())
+        return a;
+    a.hasData = true;
+
+    // Band.
+    std::vector<ChannelTarget::Band> bands;
+    a.bandOrigin = 0;
+    for (const auto& id : selection)
+    {
+        int origin = 2;
+        bands.push_back (
+            bandForChannel (sources, id, selection.size () == 1 ? &a.data : nullptr, a.sampleRate, origin));
+        a.bandOrigin = std::max (a.bandOrigin, origin);
+    }
+    a.band = combineSelectionBands (bands);
+
+    // A band read from a live recording stays as first read until Play starts the recording anew.
+    if (a.bandOrigin == 1 && a.liveSource && record != nullptr)
+    {
+        if (record->bandFrozen)
+            a.band = record->band;
+        else
+        {
+            record->band = a.band;
+            record->bandFrozen = true;
+        }
+    }
+
+    // Target and score; the level preference moves the scoring target only.
+    std::vector<float> tf, td;
+    buildSelectionTarget (sources, selection, a.band, preference, a.sampleRate, tf, td);
+    a.result = scoreAgainstTarget (a.data, a.sampleRate, tf, td, a.band);
+    buildSelectionTarget (sources, selection, a.band, {preference.tiltDbPerOct, 0.0f}, a.sampleRate, a.displayFreqs,
+                          a.displayDb);
+
+    const double w = binSpacing (a.data, a.sampleRate);
+    const float lo = a.result.loHz, hi = a.result.hiHz;
+    if (a.result.valid)
+    {
+        if (a.liveSource)
+        {
+            // Level and signal-to-noise from the recording as heard, before the tilt compensation.
+            if (record->noiseDb.size () == a.data.size () && record->noiseFrames > 0)
+            {
+                double s = 0.0, n = 0.0;
+                for (int i = 0; i < 25; ++i)
+                {
+                    const float f = lo * std::pow (hi / lo, (float) i / 24.0f);
+                    s += bandPowerMeanDb (record->signalDb, w, f, 1.0f / 3.0f);
+                    n += bandPowerMeanDb (record->noiseDb, w, f, 1.0f / 3.0f);
+                }
+                a.signalLevelDb = (float) (s / 25.0);
+                a.snrDb = (float) ((s - n) / 25.0);
+                a.tooQuiet = a.snrDb < minimumSnrDb;
+            }
+        }
+        else if (sweepSnr > 0.0f)
+        {
+            a.snrDb = sweepSnr;
+            a.tooQuiet = a.snrDb < minimumSnrDb;
+        }
+        if (a.tooQuiet)
+            a.result.corrections.clear ();
+    }
+
+    // The measured curve drawn at the target's level.
+    a.displayCurve = a.data;
+    if (a.result.valid)
+    {
+        double t = 0.0, m = 0.0;
+        for (int i = 0; i < 25; ++i)
+        {
+            const float f = lo * std::pow (hi / lo, (float) i / 24.0f);
+            t += interpolateCurve (a.displayFreqs, a.displayDb, f);
+            m += bandPowerMeanDb (a.data, w, f, 1.0f / 3.0f);
+        }
+        const float shift = (float) ((t - m) / 25.0);
+        for (auto& v : a.displayCurve)
+            v += shift;
+    }
+    return a;
+}
+
+UnitAverage unitAverage (const ChannelTargetSources& sources, const std::vector<juce::String>& channelIds,
+                         const std::map<juce::String, SelectionMeasurement>& records)
+{
+    UnitAverage u;
+    const auto& tf = orEmpty (sources.targetFreqs);
+    const auto& td = orEmpty (sources.targetDb);
+    for (const auto& id : channelIds)
+    {
+        std::vector<float> data;
+        double rate = 48000.0;
+        float sweepSnr = 0.0f;
+        const SelectionMeasurement* live = nullptr;
+        const auto it = records.find (id);
+        if (it != records.end () && it->second.signalFrames >= liveFramesNeeded && !it->second.signalDb.empty ())
+        {
+            live = &it->second;
+            data = live->signalDb;
+            rate = live->sampleRate;
+            compensatePinkTilt (data, rate);
+        }
+        else if (const auto* m = lastMeasurement (sources, id))
+        {
+            data = m->magDb;
+            rate = m->sampleRate;
+            sweepSnr = m->snrDb;
+        }
+        if (data.empty ())
+            continue;
+
+        ChannelTarget::Band band;
+        if (!(sources.getChannelBand && sources.getChannelBand (id, band)) &&
+            !detectBandFromResponse (data, rate, band))
+            band = defaultBandForChannel (id);
+
+        std::vector<float> freqs, levels;
+        buildChannelTarget (tf, td, band, {0.0f, 0.0f}, rate, freqs, levels);
+        const auto score = scoreAgainstTarget (data, rate, freqs, levels, band);
+        if (!score.valid)
+            continue;
+
+        if (live != nullptr)
+        {
+            if (live->noiseDb.size () == data.size () && live->noiseFrames > 0 &&
+                meanBandDifference (live->signalDb, live->noiseDb, binSpacing (data, rate), score.loHz, score.hiHz,
+                                    13) < minimumSnrDb)
+                continue;
+        }
+        else if (sweepSnr > 0.0f && sweepSnr < minimumSnrDb)
+            continue;
+
+        u.sum += score.score;
+        ++u.count;
+    }
+    return u;
+}
+
+juce::String formatFrequency (float hz)
+{
+    if (hz >= 1000.0f)
+        return juce::String (hz / 1000.0f, hz < 10000.0f ? 2 : 1) + "k";
+    return juce::String ((long long) std::llround (hz));
+}
+
+juce::String bandOriginText (int origin)
+{
+    switch (origin)
+    {
+    case 0:
+        return fromUtf8 ("크로스오버 설정 기준");
+    case 1:
+        return fromUtf8 ("측정에서 읽은 대역");
+    default:
+        return fromUtf8 ("기본값 기준");
+    }
+}
+
+juce::String selectionInfoText (const SelectionAnalysis& a, const TargetPreference* preference)
+{
+    if (!a.hasData)
+        return {};
+    juce::String s = a.liveSource ? fromUtf8 ("핑크노이즈 실시간")
+                     : a.summed   ? fromUtf8 ("스윕 합산(추정)")
+                                  : fromUtf8 ("스윕 측정값");
+    s << fromUtf8 (" · ") << bandOriginText (a.bandOrigin);
+    s << "   " << (a.band.hpHz > 0.0f ? "HP " + formatFrequency (a.band.hpHz) + "Hz" : fromUtf8 ("HP 없음"));
+    s << fromUtf8 (" · ") << (a.band.lpHz > 0.0f ? "LP " + formatFrequency (a.band.lpHz) + "Hz" : fromUtf8 ("LP 없음"));
+    if (a.result.valid)
+        s << "   " << fromUtf8 ("채점 구간 ") << formatFrequency (a.result.loHz) << " ~ "
+          << formatFrequency (a.result.hiHz) << "Hz";
+    if (a.signalLevelDb > -119.0f)
+        s << "   " << juce::String (a.signalLevelDb, 1) << " dBFS" << fromUtf8 ("  ·  신호 대 잡음 ")
+          << juce::String (a.snrDb, 0) << " dB";
+    if (preference != nullptr && std::abs (preference->levelDb) > 0.05f)
+        s << "   " << fromUtf8 ("·  목표 레벨 ") << (preference->levelDb > 0.0f ? "+" : "")
+          << juce::String (preference->levelDb, 1) << " dB";
+    return s;
+}
+
+juce::String selectionStatusText (const SelectionAnalysis& a, bool playing, bool measuringNoise,
+                                  const SelectionMeasurement* record)
+{
+    const bool valid = a.hasData && a.result.valid;
+    if (valid && a.tooQuiet)
+        return fromUtf8 ("소리가 너무 작습니다 — 소음보다 ") + juce::String (a.snrDb, 0) +
+               fromUtf8 (" dB 클 뿐입니다 (채점에는 ") + juce::String (12) +
+               fromUtf8 (" dB 이상 필요). 출력을 올리고 다시 재세요.");
+    if (valid && a.snrDb > 0.0f && a.snrDb < 20.0f)
+        return fromUtf8 ("신호가 소음보다 ") + juce::String (a.snrDb, 0) +
+               fromUtf8 (" dB 큽니다. 점수는 나오지만, 출력을 조금 더 올리면 더 정확합니다.");
+    if (valid)
+        return {};
+    if (playing && measuringNoise)
+        return fromUtf8 ("차 안 소음을 먼저 재고 있습니다. 조용히 해주세요...");
+    if (playing && record != nullptr && record->signalFrames < liveFramesNeeded)
+        return fromUtf8 ("측정 중입니다. 잠시만 기다려 주세요...");
+    return fromUtf8 ("'핑크노이즈 재생'을 눌러 고른 채널을 측정하세요.");
+}
+
+juce::String unitAverageText (const UnitAverage& u)
+{
+    if (u.count < 1)
+        return {};
+    const auto avg = std::lround (u.sum / (float) u.count);
+    return fromUtf8 ("유닛 평균 ") + juce::String ((int) avg) + fromUtf8 ("점  ·  측정된 유닛 ") +
+           juce::String (u.count) + fromUtf8 ("개");
+}
+
+juce::uint32 unitAverageColour (const UnitAverage& u)
+{
+    const float avg = u.count > 0 ? u.sum / (float) u.count : 0.0f;
+    return avg >= 85.0f ? 0xff30d158u : avg >= 70.0f ? 0xffffd60au : 0xffff453au;
+}
