@@ -80,6 +80,8 @@ struct MainComponentTest : ::testing::Test
     {
         if (auto* p = dynamic_cast<PlaceholderPage*> (page))
             return p->stopActivityCalls;
+        if (auto* p = dynamic_cast<XoverPanel*> (page))
+            return p->stopActivityCalls;
         return -1;
     }
 };
