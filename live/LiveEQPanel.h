@@ -7,8 +7,8 @@
 // and measures only through the engine.
 
 #include "engine/TransferFunctionAnalyzer.h"
-#include "live/EQ31Display.h"
 #include "live/LiveEQMath.h"
+#include "widgets/EQ31Display.h"
 #include "widgets/HarmanGaugeComponent.h"
 #include "widgets/PanelActivity.h"
 #include "widgets/PhaseCoherenceStrip.h"

@@ -1,4 +1,4 @@
-#include "live/EQ31Display.h"
+#include "widgets/EQ31Display.h"
 
 #include "support/Gui.h"
 #include "support/WidgetImages.h"

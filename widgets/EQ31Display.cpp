@@ -1,4 +1,4 @@
-#include "live/EQ31Display.h"
+#include "widgets/EQ31Display.h"
 
 #include "engine/OutputChain.h"
 #include "widgets/ChartAxis.h"
