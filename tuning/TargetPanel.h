@@ -1,27 +1,51 @@
 #pragma once
+// Page "target": the target response the other pages judge against. One of ten fixed
+// curves or a curve drawn on a 31-band editor, plus a tilt pivoting at 1 kHz, computed
+// on a fixed 301-point grid and shown as the chart's target overlay. Only "Apply Curve"
+// hands it on; the page plays and records nothing.
 
-#include "widgets/PlaceholderPage.h"
+#include "widgets/EQ31Display.h"
+#include "widgets/SpectrumDisplay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class AudioEngine;
 
-// Page "Target Curve": stand-in until the real page lands; it holds what the
-// main component and the other pages already rely on.
-class TargetPanel : public PlaceholderPage
+class TargetPanel : public juce::Component
 {
 public:
     explicit TargetPanel (AudioEngine& engine);
+    ~TargetPanel () override;
+
+    // Recomputes the curve from the selection, the tilt and (custom) the editor, and shows it.
+    void rebuildTargetCurve ();
+
+    void paint (juce::Graphics& g) override;
+    void resized () override;
 
     std::function<void (const std::vector<float>& freqsHz, const std::vector<float>& dB)> onCurveApplied;
 
-    // The curve the page shows now: 301 points from 20 Hz to 20 kHz.
+    AudioEngine& engine;
+
+    std::unique_ptr<SpectrumDisplay> chart;
+    juce::ComboBox curveBox;
+    juce::Slider tiltSlider;
+    juce::Label tiltLabel;
+    juce::Label statusLabel;
+    juce::TextButton applyButton{"Apply Curve"};
+    std::unique_ptr<EQ31Display> customEditor;
+    juce::TextButton resetButton{"Reset"};
+
+    // The grid (20 Hz to 20 kHz, 301 points) and the current, not yet applied, curve on it.
     std::vector<float> curveFreqs, curveDb;
 
 private:
-    AudioEngine& engine;
+    void applyCurve ();
+    void resetCustomCurve ();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TargetPanel)
 };
