@@ -38,3 +38,9 @@ target_include_directories(vyr_juce SYSTEM INTERFACE
   $<TARGET_PROPERTY:vyr_juce,INCLUDE_DIRECTORIES>
   ${JUCE_MODULES_DIR})
 set_target_properties(vyr_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# JUCE's FLAC decoder shifts negative samples left (well defined on every compiler we use, but
+# undefined in the standard); the sanitizer build checks the program's own code for it.
+if(VYR_SANITIZE)
+  target_compile_options(vyr_juce PRIVATE -fno-sanitize=shift-base)
+endif()

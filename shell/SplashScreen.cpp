@@ -31,6 +31,8 @@ void SplashScreen::timerCallback ()
     if (ticks >= endTicks)
     {
         stopTimer ();
+        // Gone from the screen before the next window opens, so the two never show together.
+        removeFromDesktop ();
         if (onFinished)
             onFinished ();
         delete this;

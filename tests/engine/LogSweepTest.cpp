@@ -320,7 +320,13 @@ TEST (LogSweepTest, AKeptWorkspaceGivesTheSameImpulseAtEverySizeAndReusesItsMemo
         deconvolveSweep (rec, s, workspace, kept);
         const long pagesBefore = testalloc::firstTouchedPages ();
         deconvolveSweep (rec, s, workspace, kept);
+#if !defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer quarantines freed blocks and hands out fresh pages instead, so
+        // only the plain build can see the reuse.
         EXPECT_LT (testalloc::firstTouchedPages () - pagesBefore, 16);
+#else
+        (void) pagesBefore;
+#endif
         EXPECT_EQ (kept.peakIndex, fresh.peakIndex);
     }
     // An invalid recording through the same workspace is refused like a fresh one.

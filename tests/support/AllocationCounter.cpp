@@ -95,6 +95,30 @@ void* operator new[] (std::size_t size, std::align_val_t alignment)
     return allocateAligned (size, alignment);
 }
 
+// The standard library's temporary buffers (std::stable_sort) take the nothrow forms and hand
+// them back through the sized delete above: both sides must go through malloc and free.
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    note (size);
+    return std::malloc (size == 0 ? 1 : size);
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    note (size);
+    return std::malloc (size == 0 ? 1 : size);
+}
+
+void operator delete (void* p, const std::nothrow_t&) noexcept
+{
+    std::free (p);
+}
+
+void operator delete[] (void* p, const std::nothrow_t&) noexcept
+{
+    std::free (p);
+}
+
 void operator delete (void* p) noexcept
 {
     std::free (p);
