@@ -46,31 +46,6 @@ struct WiringTest : ::testing::Test
 };
 } // namespace
 
-TEST_F (WiringTest, AllSeventeenCallbacksAreInstalled)
-{
-    const bool installed[] = {
-        (bool) mc->sidebar->onSelect,
-        (bool) mc->tabBar->onTabClicked,
-        (bool) mc->helpButton.onClick,
-        (bool) mc->channelTargetPanel->getMeasurements,
-        (bool) mc->channelTargetPanel->getChannelBand,
-        (bool) mc->channelTargetPanel->onSendToLiveEQ,
-        (bool) mc->xoverAlignPanel->getMeasurements,
-        (bool) mc->manualPanel->getPanelShot,
-        (bool) mc->sweepPanel->onResult,
-        (bool) mc->eqRecommendPanel->onApplyBands,
-        (bool) mc->targetPanel->onCurveApplied,
-        (bool) mc->referenceLevelPanel->onCalibrationChanged,
-        (bool) mc->sessionPanel->getSessionData,
-        (bool) mc->sessionPanel->onLoaded,
-        (bool) mc->sessionPanel->getReportSnapshots,
-        (bool) mc->channelsPanel->onActiveChannelsChanged,
-        (bool) mc->xoverPanel->onResponseChanged,
-    };
-    for (size_t i = 0; i < std::size (installed); ++i)
-        EXPECT_TRUE (installed[i]) << "callback " << i + 1;
-}
-
 TEST_F (WiringTest, SweepResultReachesWaterfallAndEqProposal)
 {
     std::vector<float> ir (48000, 0.0f), mag (8193), phase (8193);

@@ -2,12 +2,21 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 
 namespace testgui
 {
 void pump (int ms)
 {
-    juce::MessageManager::getInstance ()->runDispatchLoopUntil (ms);
+    // A marker posted now is delivered after every message already queued, so those are
+    // always dispatched, however long this thread waits for the processor on a busy machine.
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+    const auto end = juce::Time::getMillisecondCounter () + (juce::uint32) std::max (ms, 0);
+    auto* mm = juce::MessageManager::getInstance ();
+    do
+        mm->runDispatchLoopUntil (1);
+    while ((!delivered->load () || juce::Time::getMillisecondCounter () < end) && !mm->hasStopMessageBeenSent ());
 }
 
 juce::Image render (juce::Component& c)

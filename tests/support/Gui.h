@@ -6,7 +6,8 @@
 
 namespace testgui
 {
-// Runs the message loop for about ms milliseconds.
+// Runs the message loop for at least ms milliseconds and until every message queued before
+// the call has run.
 void pump (int ms);
 
 // Runs the message loop until every message posted so far, and those they post in turn, has run.
