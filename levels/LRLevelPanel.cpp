@@ -22,13 +22,6 @@ const CardDef cardDefs[] = {{"fl", "Front Left", 0xff5eead4}, {"fr", "Front Righ
                             {"rl", "Rear Left", 0xffa78bfa},  {"rr", "Rear Right", 0xfff87171},
                             {"ce", "Center", 0xff34d399},     {"sub", "Subwoofer", 0xff60a5fa}};
 
-juce::String outputTooltip ()
-{
-    return juce::String::fromUTF8 ("테스트 신호를 인터페이스의 어느 출력으로 내보낼지 고릅니다.\n"
-                                   "All = 모든 출력으로 동시에. 1~8 = 그 출력 하나로만.\n"
-                                   "채널을 하나씩 재려면 그 스피커가 연결된 출력 번호를 고르세요.");
-}
-
 juce::Font mono (float height, int style)
 {
     return juce::Font (juce::Font::getDefaultMonospacedFontName (), height, style);
@@ -77,20 +70,16 @@ LRLevelPanel::LRLevelPanel (AudioEngine& e) : NoiseMeterCallback (e.micInputChan
 
     styleStartStopButton (startMicButton);
     startMicButton.onClick = [this] { startMicMonitor (); };
-    outputCombo.addItem ("Out: All", 1);
-    for (int i = 1; i <= 8; ++i)
-        outputCombo.addItem ("Out: " + juce::String (i), i + 1);
-    outputCombo.setSelectedId (1, juce::dontSendNotification);
+    fillOutputChoiceBox (outputCombo);
     outputCombo.onChange = [this]
     {
         const int id = outputCombo.getSelectedId ();
-        const int v = id <= 1 ? -1 : id - 2;
+        const int v = outputIndexForChoiceId (id);
         outputChannel.exchange (v);
         const int p = playing.load () ? playRow.load () : -1;
         if (p >= 0 && p < (int) rows.size ())
             rows[(size_t) p].outputIndex = v;
     };
-    outputCombo.setTooltip (outputTooltip ());
     clearButton.onClick = [this] { clearLevels (); };
     addAndMakeVisible (startMicButton);
     addAndMakeVisible (clearButton);

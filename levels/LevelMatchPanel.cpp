@@ -19,13 +19,6 @@ const juce::Colour liveBlue (0xff64d2ff);
 // Levels at or below this show "--": nothing was measured.
 constexpr float noLevelDb = -119.0f;
 
-juce::String outputTooltip ()
-{
-    return juce::String::fromUTF8 ("테스트 신호를 인터페이스의 어느 출력으로 내보낼지 고릅니다.\n"
-                                   "All = 모든 출력으로 동시에. 1~8 = 그 출력 하나로만.\n"
-                                   "채널을 하나씩 재려면 그 스피커가 연결된 출력 번호를 고르세요.");
-}
-
 juce::Font monoBold (float height)
 {
     return juce::Font (juce::Font::getDefaultMonospacedFontName (), height, juce::Font::bold);
@@ -73,15 +66,11 @@ LevelMatchPanel::LevelMatchPanel (AudioEngine& e) : NoiseMeterCallback (e.micInp
 
     styleStartStopButton (startMicButton);
     startMicButton.onClick = [this] { startMicMonitor (); };
-    outputCombo.setTooltip (outputTooltip ());
-    outputCombo.addItem ("Out: All", 1);
-    for (int i = 1; i <= 8; ++i)
-        outputCombo.addItem ("Out: " + juce::String (i), i + 1);
-    outputCombo.setSelectedId (1, juce::dontSendNotification);
+    fillOutputChoiceBox (outputCombo);
     outputCombo.onChange = [this]
     {
         const int id = outputCombo.getSelectedId ();
-        outputChannel.exchange (id <= 1 ? -1 : id - 2);
+        outputChannel.exchange (outputIndexForChoiceId (id));
     };
     clearButton.onClick = [this] { clearSaved (); };
     refLabel.setColour (juce::Label::textColourId, secondaryGrey);

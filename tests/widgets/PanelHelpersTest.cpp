@@ -52,3 +52,21 @@ TEST (PanelHelpersTest, ButtonStyles)
     juce::MessageManager::getInstance ()->runDispatchLoopUntil (20);
     EXPECT_TRUE (startStop.getToggleState ());
 }
+
+TEST (PanelHelpers, OutputChoiceBoxOffersAllAndEightOutputs)
+{
+    juce::ComboBox box;
+    box.addItem ("stale", 40);
+    fillOutputChoiceBox (box);
+    ASSERT_EQ (box.getNumItems (), 9);
+    EXPECT_EQ (box.getSelectedId (), 1);
+    EXPECT_EQ (box.getItemText (0), "Out: All");
+    EXPECT_EQ (box.getItemText (8), "Out: 8");
+    EXPECT_EQ (box.getItemId (8), 9);
+    EXPECT_TRUE (box.getTooltip ().startsWith (juce::String::fromUTF8 ("테스트 신호를")));
+    EXPECT_EQ (juce::StringArray::fromLines (box.getTooltip ()).size (), 3);
+    EXPECT_EQ (outputIndexForChoiceId (0), -1);
+    EXPECT_EQ (outputIndexForChoiceId (1), -1);
+    EXPECT_EQ (outputIndexForChoiceId (4), 2);
+    EXPECT_EQ (outputIndexForChoiceId (9), 7);
+}
