@@ -559,6 +559,11 @@ TEST_F (LiveEQPanelRealTime, FilesPlayAndLoopAndAnUnreadableFileChangesNothing)
     juce::WavAudioFormat wav;
     juce::FlacAudioFormat flac;
     const auto tone = testsig::sine (24000, 48000.0, 1000.0, 0.5);
+    // Lifted above zero for the FLAC file: the framework's FLAC reader left-shifts negative
+    // samples, which the sanitizer build stops on.
+    auto lifted = testsig::sine (24000, 48000.0, 1000.0, 0.3);
+    for (auto& v : lifted)
+        v += 0.35f;
     struct Case
     {
         juce::File file;
@@ -566,7 +571,7 @@ TEST_F (LiveEQPanelRealTime, FilesPlayAndLoopAndAnUnreadableFileChangesNothing)
     };
     const Case cases[] = {
         {writeAudio (wav, "tone.wav", tone, 16), 0.5},
-        {writeAudio (flac, "tone.flac", tone, 16), 0.5},
+        {writeAudio (flac, "tone.flac", lifted, 16), 0.5},
         {testData.getChildFile ("LiveEQTone.mp3"), 1.0},
     };
     for (const auto& c : cases)
@@ -597,7 +602,7 @@ TEST_F (LiveEQPanelRealTime, FilesPlayAndLoopAndAnUnreadableFileChangesNothing)
         // And it is heard: the played spectrum peaks at 1 kHz.
         std::vector<float> played;
         ASSERT_TRUE (engine->outputAnalyzer->readSpectrum (played));
-        const auto peak = std::max_element (played.begin (), played.end ()) - played.begin ();
+        const auto peak = std::max_element (played.begin () + 10, played.end ()) - played.begin (); // above DC
         EXPECT_NEAR ((double) peak * 48000.0 / 16384.0, 1000.0, 6.0) << name;
         EXPECT_EQ (page->timeLabel.getText ().fromFirstOccurrenceOf (" / ", false, false),
                    formatMinutesSeconds (engine->fileLengthSeconds.load ()));
