@@ -269,31 +269,42 @@ void OscilloscopePanel::audioDeviceIOCallbackWithContext (const float* const* in
 {
     if (n <= 0)
         return;
-    // Prepared at device start with room for twice the buffer; only a larger block grows it.
-    if ((int) generatorBlock.size () < n)
-        generatorBlock.resize ((size_t) n, 0.0f);
-
-    const bool generating = generatorOn.load (std::memory_order_relaxed);
-    if (generating)
-        renderGeneratorBlock (generatorBlock.data (), n);
-    for (int ch = 0; ch < numOutputs; ++ch)
-        if (outputs[ch] != nullptr)
-        {
-            if (generating)
-                std::copy_n (generatorBlock.data (), n, outputs[ch]);
-            else
+    if (generatorBlock.empty ()) // not started yet
+    {
+        for (int ch = 0; ch < numOutputs; ++ch)
+            if (outputs[ch] != nullptr)
                 std::fill_n (outputs[ch], n, 0.0f);
-        }
+        return;
+    }
 
-    const float* fallback = generating ? generatorBlock.data () : nullptr;
-    const float* ch1 = (numInputs >= 1 && inputs[0] != nullptr) ? inputs[0] : fallback;
-    const float* ch2 = (numInputs >= 2 && inputs[1] != nullptr) ? inputs[1] : fallback;
+    // The generator block is sized at device start; a block longer than announced is rendered
+    // in pieces of that size, so the audio thread never allocates.
+    const bool generating = generatorOn.load (std::memory_order_relaxed);
+    const int piece = (int) generatorBlock.size ();
+    for (int offset = 0; offset < n; offset += piece)
+    {
+        const int m = std::min (piece, n - offset);
+        if (generating)
+            renderGeneratorBlock (generatorBlock.data (), m);
+        for (int ch = 0; ch < numOutputs; ++ch)
+            if (outputs[ch] != nullptr)
+            {
+                if (generating)
+                    std::copy_n (generatorBlock.data (), m, outputs[ch] + offset);
+                else
+                    std::fill_n (outputs[ch] + offset, m, 0.0f);
+            }
 
-    std::lock_guard<std::mutex> lock (ringLock);
-    if (ch1 != nullptr)
-        ch1Ring.push (ch1, n);
-    if (ch2 != nullptr)
-        ch2Ring.push (ch2, n);
+        const float* fallback = generating ? generatorBlock.data () : nullptr;
+        const float* ch1 = (numInputs >= 1 && inputs[0] != nullptr) ? inputs[0] + offset : fallback;
+        const float* ch2 = (numInputs >= 2 && inputs[1] != nullptr) ? inputs[1] + offset : fallback;
+
+        std::lock_guard<std::mutex> lock (ringLock);
+        if (ch1 != nullptr)
+            ch1Ring.push (ch1, m);
+        if (ch2 != nullptr)
+            ch2Ring.push (ch2, m);
+    }
 }
 
 void OscilloscopePanel::audioDeviceAboutToStart (juce::AudioIODevice* device)

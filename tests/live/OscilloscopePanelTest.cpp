@@ -5,6 +5,7 @@
 #include "platform/PlatformAudio.h"
 #include "platform/SimulatedAudio.h"
 #include "shell/VYRLookAndFeel.h"
+#include "support/AllocationCounter.h"
 #include "support/Gui.h"
 #include "support/Signals.h"
 #include "support/WidgetImages.h"
@@ -298,6 +299,30 @@ TEST_F (OscilloscopePanelTest, GeneratorFillsMissingInputsAndPlaysEveryOutput)
     feed.run (std::vector<float> (480), {}, 0);
     EXPECT_EQ (feed.out1, std::vector<float> (480, 0.0f));
     EXPECT_EQ (p.ch1Ring.held (), 0u);
+}
+
+TEST_F (OscilloscopePanelTest, ABlockLongerThanAnnouncedAllocatesNothingAndPlaysOnWithoutASeam)
+{
+    auto& p = *panel;
+    p.generatorButton.triggerClick ();
+    testgui::pump (30);
+    ASSERT_TRUE (p.generatorOn.load ());
+
+    // Started without a device: the block was sized for 64 samples, and 8192 arrive at once.
+    const int n = 8192;
+    std::vector<float> o1 ((size_t) n), o2 ((size_t) n);
+    float* outputs[] = {o1.data (), o2.data ()};
+    {
+        testalloc::CountAllocations counter;
+        p.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, n, {});
+        EXPECT_EQ (counter.count (), 0u);
+    }
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i)
+        worst = std::max (worst, std::abs (o1[(size_t) i] - 0.5 * std::sin (2.0 * M_PI * 1000.0 * i / 48000.0)));
+    EXPECT_LT (worst, 1e-3);
+    EXPECT_EQ (o1, o2);
+    EXPECT_EQ (p.ch1Ring.held (), (size_t) n);
 }
 
 TEST_F (OscilloscopePanelTest, SnapshotsCycleFourColoursAndClear)
