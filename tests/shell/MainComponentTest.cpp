@@ -1,6 +1,7 @@
 #include "shell/MainComponent.h"
 #include "engine/MicCalibration.h"
 #include "engine/ReferenceLevels.h"
+#include "guide/MenuInfo.h"
 #include "platform/PlatformAudio.h"
 #include "platform/SimulatedAudio.h"
 #include "platform/SimulatedAudioDeviceType.h"
@@ -165,7 +166,11 @@ TEST_F (MainComponentTest, EveryPageIdShowsExactlyItsPage)
         EXPECT_EQ (mc->subtitleLabel.getText (), juce::String (row.section) + "  /  " + row.title);
         EXPECT_EQ (markedRows (), juce::StringArray (row.id));
         EXPECT_EQ (mc->tabBar->getCurrentTab (), row.tab < 0 ? tabBefore : row.tab);
-        EXPECT_EQ (mc->helpOverlay->getTitle (), row.id);
+        const auto* help = findMenuInfo (row.id);
+        ASSERT_NE (help, nullptr);
+        EXPECT_EQ (mc->helpOverlay->getTitle (), juce::String::fromUTF8 (help->title));
+        EXPECT_EQ (mc->helpOverlay->getBody (), juce::String::fromUTF8 (help->body));
+        EXPECT_TRUE (mc->helpOverlay->getBody ().startsWith (juce::String::fromUTF8 ("[개요]")));
     }
     EXPECT_EQ (openAlert (), nullptr);
 }
@@ -341,7 +346,7 @@ TEST_F (MainComponentTest, HelpButtonTogglesTheOverlay)
     EXPECT_EQ (b.getWidth (), 1176);
     EXPECT_GE (b.getHeight (), 70);
     EXPECT_LE (b.getHeight (), 728 - 40);
-    EXPECT_EQ (mc->helpOverlay->getTitle (), "scope");
+    EXPECT_EQ (mc->helpOverlay->getTitle (), "Oscilloscope");
 
     // It stays above the page after a switch and keeps its visibility.
     mc->showPanel ("rta");
