@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/ChannelTarget.h"
+#include "guide/AutoSteps.h"
+#include "measure/SweepChannelResult.h"
+#include "session/Session.h"
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <vector>
+
+// What the main window sees of the whole system when it judges a step.
+struct AutoFlowContext
+{
+    // One channel's level as the level-match page saved it.
+    struct LevelRow
+    {
+        juce::String id;
+        juce::String name;
+        float levelDb = 0.0f;
+    };
+
+    bool deviceOpen = false;
+    int inputChannels = 0;
+    juce::String deviceName;
+    double sampleRate = 0.0;
+    float noiseSplDb = 0.0f;
+    bool micCalibrated = false;
+    float micCalOffset = 0.0f;
+    float outputRefDBFS = 0.0f;
+    bool calCurveLoaded = false;
+    int selectedChannels = 0;
+    int crossoverChannels = 0; // kept for the snapshot; the verdict counts crossovers instead
+    std::map<juce::String, ChannelTarget::Band> crossovers; // active channels with a band
+    std::vector<float> targetFreqs, targetDb;
+    Session::Data session;
+    std::vector<LevelRow> levelRows; // saved level-match rows, in the page's order
+};
+
+namespace AutoFlow
+{
+struct Verdict
+{
+    enum State
+    {
+        ok = 0,
+        warning = 1,
+        fail = 2,
+        notJudged = 3
+    };
+
+    State state = notJudged;
+    juce::String headline;
+    juce::StringArray lines;
+};
+
+// Colour of a verdict state (anything unknown is grey).
+juce::uint32 stateColour (int state);
+} // namespace AutoFlow
+
+// Judges one step from the snapshot; changes nothing.
+AutoFlow::Verdict evaluateStep (const AutoFlow::Step& step, const AutoFlowContext& context);
+
+// Korean display name of a channel id; else the fallback, else the id.
+juce::String channelDisplayName (const juce::String& id, const juce::String& fallbackName);
+bool isLeftSideChannel (const juce::String& id);
+bool isRightSideChannel (const juce::String& id);
+float meanOf (const std::vector<float>& values);
+
+// Mean power level of a measured channel between 200 Hz and 4 kHz; false when none can be formed.
+bool bandLevelDb (const SweepChannelResult& channel, float& levelDb);
