@@ -353,6 +353,24 @@ TEST_F (MainComponentTest, HelpButtonTogglesTheOverlay)
     EXPECT_TRUE (mc->helpOverlay->isVisible ());
     EXPECT_EQ (mc->getIndexOfChildComponent (mc->helpOverlay.get ()), mc->getNumChildComponents () - 1);
 
+    // A text that fits lets clicks through to the page; one that scrolls takes them.
+    mc->setVisible (true); // hit-testing starts at a visible window
+    const auto inBody = mc->helpOverlay->getBounds ().getTopLeft () + juce::Point<int> (100, 60);
+    const auto underOverlay = [&]
+    {
+        auto* hit = mc->getComponentAt (inBody);
+        return hit == mc->helpOverlay.get () || mc->helpOverlay->isParentOf (hit);
+    };
+    EXPECT_FALSE (underOverlay ());
+    EXPECT_TRUE (mc->currentPage == mc->getComponentAt (inBody) ||
+                 mc->currentPage->isParentOf (mc->getComponentAt (inBody)));
+    testgui::saveScreenshot (testgui::render (*mc), "main_component_help_rta.png");
+    mc->helpOverlay->setInfo ("x", juce::String::repeatedString ("long help text ", 4000));
+    mc->layoutHelpOverlay ();
+    EXPECT_TRUE (underOverlay ());
+    mc->showPanel ("rta");
+    EXPECT_FALSE (underOverlay ());
+
     mc->helpButton.triggerClick ();
     testgui::pump (30);
     EXPECT_FALSE (mc->helpVisible);
