@@ -3,7 +3,8 @@ VYR_PACKAGES="g++ cmake ninja-build pkg-config ccache juce-modules-source libfft
 libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev \
 libfontconfig1-dev libjack-jackd2-dev libasound2-dev libx11-dev libxrandr-dev libxinerama-dev \
 libxcursor-dev libxext-dev libxcomposite-dev libxrender-dev libgtest-dev libgmock-dev \
-libbenchmark-dev xvfb xauth x11-utils fonts-nanum fonts-nanum-coding clang-format python3"
+libbenchmark-dev xvfb xauth x11-utils fonts-nanum fonts-nanum-coding clang-format python3 \
+qpdf poppler-utils"
 
 vyr_install_packages() {
     local missing=""

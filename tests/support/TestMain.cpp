@@ -1,6 +1,8 @@
 // Test entry: every test process gets a fresh HOME and XDG_CONFIG_HOME, so no
 // test reads or writes a real user's settings, forces the simulated audio
-// device, and runs with JUCE's message manager initialised.
+// device, never opens files in a desktop viewer, and runs with JUCE's message manager initialised.
+#include "platform/DefaultOpener.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,6 +27,7 @@ int main (int argc, char** argv)
     ::setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str (), 1);
     ::setenv ("VYR_SIMULATED_AUDIO", "1", 1);
 
+    DefaultOpener::setEnabled (false);
     ::testing::InitGoogleTest (&argc, argv);
 
     int result = 0;
