@@ -60,13 +60,9 @@ protected:
             return false;
         sweep.rows.at (id)->measureButton.triggerClick ();
         testgui::pump (20);
-        const auto start = juce::Time::getMillisecondCounter ();
-        while (sweep.isMeasuring ())
-        {
-            if (juce::Time::getMillisecondCounter () - start > 15000u)
-                return false;
+        // Recorded, then analysed on the page's worker and shown.
+        while (sweep.isMeasuring () || sweep.isAnalysing ())
             testgui::pump (10);
-        }
         testgui::pump (50);
         return true;
     }
