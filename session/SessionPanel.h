@@ -3,22 +3,47 @@
 #include "session/ReportSnapshots.h"
 #include "session/Session.h"
 #include "widgets/PanelActivity.h"
-#include "widgets/PlaceholderPage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
-// Page "Save & Report": stand-in until the real page lands; it holds what the
-// main component and the other pages already rely on.
-class SessionPanel : public PlaceholderPage, public PanelActivity
+// Page "Save & Report": collects the other pages' results with four job texts
+// into one record and saves it as a session file, HTML, PDF or CSV, previews
+// the report, or loads a session back. Outcomes show in the status label.
+class SessionPanel : public juce::Component, public PanelActivity
 {
 public:
     SessionPanel ();
+    ~SessionPanel () override;
 
-    void stopActivity () override { ++stopActivityCalls; }
+    void visibilityChanged () override;
+    void paint (juce::Graphics& g) override;
+    void resized () override;
 
     std::function<Session::Data ()> getSessionData;
     std::function<void (const Session::Data&)> onLoaded;
     std::function<ReportSnapshots ()> getReportSnapshots;
+
+    Session::Data collectData ();
+    void refreshSummary ();
+
+    juce::Label titleCaption, vehicleCaption, engineerCaption, notesCaption;
+    juce::TextEditor titleEditor, vehicleEditor, engineerEditor, notesEditor;
+    juce::TextButton previewButton, pdfButton, saveButton, loadButton, htmlButton, csvButton;
+    juce::Label summaryLabel, statusLabel;
+
+private:
+    void doPreview ();
+    void doPdf ();
+    void doSave ();
+    void doLoad ();
+    void doReport ();
+    void doCsv ();
+    void setStatus (const juce::String& text);
+
+    std::unique_ptr<juce::FileChooser> chooser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SessionPanel)
 };

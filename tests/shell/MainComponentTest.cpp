@@ -5,6 +5,7 @@
 #include "platform/PlatformAudio.h"
 #include "platform/SimulatedAudio.h"
 #include "platform/SimulatedAudioDeviceType.h"
+#include "session/SessionPanel.h"
 #include "support/Gui.h"
 #include "widgets/PlaceholderPage.h"
 #include "widgets/VYRFonts.h"
@@ -293,7 +294,7 @@ TEST_F (MainComponentTest, UnknownIdChangesNothing)
         EXPECT_EQ (mc->currentPanelId, "session");
         EXPECT_TRUE (mc->panelForId ("session")->isVisible ());
         EXPECT_EQ (mc->titleLabel.getText (), "Save & Report");
-        EXPECT_EQ (stopCalls (mc->panelForId ("session")), 0);
+        EXPECT_NE (dynamic_cast<SessionPanel*> (mc->panelForId ("session")), nullptr);
         EXPECT_EQ (mc->panelForId (id), nullptr);
     }
 }
