@@ -126,3 +126,44 @@ TEST_F (SessionPanelTest, SummaryListsSixNamesThenTheRest)
         u8 ("저장 대상\n· 측정된 채널: 7개  (C0, C1, C2, C3, C4, C5 외 1)\n· 왜율 측정: 없음\n· 실내 음향: 없음\n"
             "· 측정 기준: 출력 -18.0 dBFS · 마이크 보정 없음"));
 }
+
+TEST_F (SessionPanelTest, ProposesNamesFromTheTrimmedTitleAndKeepsNotesAsTyped)
+{
+    Session::Data measured;
+    measured.hasAcoustics = true;
+    panel.getSessionData = [&] { return measured; };
+
+    std::vector<juce::File> proposed;
+    ScopedAnswerer answer (
+        [&] (const juce::String&, const juce::File& p, const juce::String&)
+        {
+            proposed.push_back (p);
+            return juce::File ();
+        });
+
+    const auto before = juce::Time::getCurrentTime ();
+    panel.saveButton.triggerClick ();
+    panel.pdfButton.triggerClick ();
+    panel.csvButton.triggerClick (); // acoustic figures alone give no table
+    testgui::settle ();
+    ASSERT_EQ (proposed.size (), 2u);
+    const auto docs = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    EXPECT_EQ (proposed[0].getParentDirectory (), docs);
+    EXPECT_TRUE (proposed[0].getFileName ().startsWith ("VYR measurement " + before.formatted ("%Y%m%d-")))
+        << proposed[0].getFileName ();
+    EXPECT_TRUE (proposed[0].getFileName ().endsWith (".vyr"));
+    EXPECT_EQ (proposed[1].getFileName (), "VYR report " + before.formatted ("%Y%m%d") + ".pdf");
+    EXPECT_EQ (panel.statusLabel.getText (), u8 ("내보낼 표가 없습니다."));
+
+    panel.titleEditor.setText ("  Golf / GTI: tune  ");
+    panel.notesEditor.setText ("  first\nsecond  ");
+    const auto record = panel.collectData ();
+    EXPECT_EQ (record.title, "Golf / GTI: tune");
+    EXPECT_EQ (record.notes, "  first\nsecond  ");
+    EXPECT_EQ (record.version, "0.4.2");
+    proposed.clear ();
+    panel.pdfButton.triggerClick ();
+    testgui::settle ();
+    ASSERT_EQ (proposed.size (), 1u);
+    EXPECT_EQ (proposed[0].getFileName (), "Golf  GTI tune " + before.formatted ("%Y%m%d") + ".pdf");
+}
