@@ -49,8 +49,8 @@ public:
     void stopActivity () override;
 
     bool isMeasuring () const { return player.isRunning (); }
-    // Recordings handed to the worker whose results have not been shown yet.
-    bool isAnalysing () const { return analysesPending > 0; }
+    // A finished recording not yet shown: its report still queued, or its analysis on the worker.
+    bool isAnalysing () const { return analysesPending > 0 || player.hasPendingCompletion (); }
     const std::map<juce::String, SweepResult>& getResults () const { return results; }
     const LoopbackCalibration& getLoopbackCalibration () const { return loopback; }
 

@@ -34,6 +34,8 @@ public:
     void deliverPendingCompletion ();
 
     bool isRunning () const { return running.load (); }
+    // A finished recording whose report has not reached onComplete yet.
+    bool hasPendingCompletion () const { return completed.load (); }
     bool isPlaying () const { return playing.load (); }
 
     // True when the last recording completed without an input to record (a device without inputs):

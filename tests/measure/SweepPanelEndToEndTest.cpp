@@ -430,9 +430,10 @@ TEST_F (SweepPanelEndToEnd, AFourSecondSweepAt96kHzIsAnalysedWhileTheMessageLoop
         int ticks = 0;
         void timerCallback () override { ++ticks; }
     } ticker;
-    while (!panel->isAnalysing ()) // the completion reaches the page through the message loop
+    const auto analysing = juce::String::fromUTF8 ("Analysing\xe2\x80\xa6");
+    EXPECT_TRUE (panel->isAnalysing ()); // the completion is on its way through the message loop
+    while (panel->statusLabel.getText () != analysing)
         testgui::pump (1);
-    EXPECT_EQ (panel->statusLabel.getText (), juce::String::fromUTF8 ("Analysing\xe2\x80\xa6"));
     EXPECT_EQ (rowStatus ("fl_tw"), juce::String::fromUTF8 ("Analysing\xe2\x80\xa6"));
     ticker.startTimer (1);
     while (panel->isAnalysing ())
