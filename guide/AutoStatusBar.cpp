@@ -12,6 +12,12 @@ void AutoStatusBar::setStep (int index, int total, const juce::String& title, bo
     repaint ();
 }
 
+void AutoStatusBar::setState (AutoFlow::Verdict::State newState)
+{
+    state = newState;
+    repaint ();
+}
+
 void AutoStatusBar::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colour (0xff1c1c1e));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "guide/AutoVerdicts.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -14,8 +16,10 @@ public:
     std::function<void ()> onPrevious, onNext, onShowGuide, onShowSteps, onExit;
 
     void setStep (int index, int total, const juce::String& title, bool required);
+    void setState (AutoFlow::Verdict::State newState);
     void paint (juce::Graphics& g) override;
 
     juce::String stepText, stepTitle;
     bool stepRequired = false;
+    AutoFlow::Verdict::State state = AutoFlow::Verdict::notJudged;
 };

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "guide/ManualContent.h"
 #include "widgets/PlaceholderPage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <map>
+#include <vector>
 
 // Page "User Manual": stand-in until the real page lands; it holds what the
 // main component and the other pages already rely on.
@@ -23,4 +25,6 @@ public:
 
     std::function<PanelShot (const juce::String& pageId, int width, int height, const juce::StringArray& childNames)>
         getPanelShot;
+
+    std::vector<ManualChapter> chapters;
 };
