@@ -1,6 +1,7 @@
 #include "shell/MainComponent.h"
 
 #include "engine/MicCalibration.h"
+#include "engine/ReferenceLevels.h"
 #include "engine/Version.h"
 #include "guide/MenuInfo.h"
 #include "platform/PlatformAudio.h"
@@ -199,7 +200,215 @@ void MainComponent::layoutHelpOverlay ()
 
 void MainComponent::startAutoMode ()
 {
-    // The guided flow arrives with the guide pages; until then the entry opens nothing.
+    if (autoStatusBar == nullptr)
+    {
+        autoStatusBar = std::make_unique<AutoStatusBar> ();
+        autoStatusBar->onPrevious = [this] { goToAutoStep (autoStepIndex - 1); };
+        autoStatusBar->onNext = [this] { advanceAutoStep (); };
+        autoStatusBar->onShowGuide = [this] { showAutoGuide (); };
+        autoStatusBar->onShowSteps = [this]
+        {
+            // The list may outlive this component; its pick only counts while it is still here.
+            juce::Component::SafePointer<MainComponent> safeThis (this);
+            if (openAutoStepList)
+                openAutoStepList (autoStepIndex, autoStepStates,
+                                  [safeThis] (int picked)
+                                  {
+                                      if (safeThis != nullptr)
+                                          safeThis->goToAutoStep (picked);
+                                  });
+        };
+        autoStatusBar->onExit = [this]
+        {
+            autoActive = false;
+            autoStatusBar->setVisible (false);
+            resized ();
+        };
+        addAndMakeVisible (*autoStatusBar);
+    }
+
+    autoStatusBar->setVisible (true);
+    autoActive = true;
+    autoStepStates.assign (autoSteps ().size (), AutoFlow::Verdict::notJudged);
+    resized ();
+    goToAutoStep (0);
+}
+
+void MainComponent::goToAutoStep (int index)
+{
+    const auto& steps = autoSteps ();
+    const int n = (int) steps.size ();
+    if (n == 0)
+        return;
+
+    if (index < n)
+    {
+        const int c = juce::jlimit (0, n - 1, index);
+        autoStepIndex = c;
+        const auto& step = steps[(size_t) c];
+        if (autoStatusBar != nullptr)
+        {
+            autoStatusBar->setStep (c, n, juce::String::fromUTF8 (step.title), step.required);
+            autoStatusBar->setState (AutoFlow::Verdict::notJudged);
+        }
+        if (juce::String (step.panel).isNotEmpty ())
+            showPanel (step.panel);
+        showAutoGuide ();
+        return;
+    }
+
+    autoStepIndex = n - 1;
+    autoActive = false;
+    if (autoStatusBar != nullptr)
+        autoStatusBar->setVisible (false);
+    resized ();
+    juce::NativeMessageBox::showAsync (juce::MessageBoxOptions ()
+                                           .withIconType (juce::MessageBoxIconType::InfoIcon)
+                                           .withTitle (juce::String::fromUTF8 ("AUTO 모드 완료"))
+                                           .withMessage (juce::String::fromUTF8 (
+                                               "모든 단계를 마쳤습니다. Save & Report에서 세션과 PDF 리포트를 저장해 "
+                                               "두면 다음 작업 때 오늘과 비교할 수 있습니다.")),
+                                       nullptr);
+}
+
+namespace
+{
+// The guide's callbacks run after its window closed, possibly after the main component is gone.
+using SafeMain = juce::Component::SafePointer<MainComponent>;
+
+std::function<void ()> showPageOf (SafeMain main, juce::String pageId)
+{
+    return [main, pageId]
+    {
+        if (main != nullptr && pageId.isNotEmpty ())
+            main->showPanel (pageId);
+    };
+}
+
+std::function<void ()> goToNextStep (SafeMain main)
+{
+    return [main]
+    {
+        if (main != nullptr)
+            main->goToAutoStep (main->autoStepIndex + 1);
+    };
+}
+
+std::function<void ()> goBackTo (SafeMain main, juce::String backId)
+{
+    return [main, backId]
+    {
+        if (main == nullptr)
+            return;
+        const int i = stepIndexForId (backId);
+        if (i >= 0)
+            main->goToAutoStep (i);
+    };
+}
+} // namespace
+
+void MainComponent::showAutoGuide ()
+{
+    const auto& steps = autoSteps ();
+    const int n = (int) steps.size ();
+    if (autoStepIndex < 0 || autoStepIndex >= n || !openAutoGuide)
+        return;
+
+    const auto& step = steps[(size_t) autoStepIndex];
+    const SafeMain safeThis (this);
+    const juce::String pageId (step.panel);
+    const juce::String backId (step.back != nullptr ? step.back : "");
+    openAutoGuide (step, autoStepIndex, n, AutoFlow::Verdict{}, showPageOf (safeThis, pageId), goToNextStep (safeThis),
+                   goBackTo (safeThis, backId));
+}
+
+void MainComponent::advanceAutoStep ()
+{
+    const auto& steps = autoSteps ();
+    const int n = (int) steps.size ();
+    if (autoStepIndex < 0 || autoStepIndex >= n)
+        return;
+
+    const auto& step = steps[(size_t) autoStepIndex];
+    auto verdict = evaluateStep (step, gatherAutoContext ());
+
+    if (autoStatusBar != nullptr)
+        autoStatusBar->setState (verdict.state);
+    if (autoStepIndex < (int) autoStepStates.size ())
+        autoStepStates[(size_t) autoStepIndex] = verdict.state;
+
+    if (verdict.state == AutoFlow::Verdict::notJudged)
+    {
+        goToAutoStep (autoStepIndex + 1);
+        return;
+    }
+
+    const SafeMain safeThis (this);
+    const juce::String backId (step.back != nullptr ? step.back : "");
+    // A required step that failed stays until the user picks; any other verdict lets both buttons move on.
+    auto onPrimary = verdict.state == AutoFlow::Verdict::fail && step.required
+                         ? showPageOf (safeThis, juce::String (step.panel))
+                         : goToNextStep (safeThis);
+    if (openAutoGuide)
+        openAutoGuide (step, autoStepIndex, n, std::move (verdict), std::move (onPrimary), goToNextStep (safeThis),
+                       goBackTo (safeThis, backId));
+}
+
+AutoFlowContext MainComponent::gatherAutoContext () const
+{
+    AutoFlowContext c;
+
+    if (auto* device = engine.deviceManager.getCurrentAudioDevice ())
+    {
+        c.deviceOpen = true;
+        c.inputChannels = device->getActiveInputChannels ().countNumberOfSetBits ();
+        c.deviceName = device->getName ();
+        c.sampleRate = device->getCurrentSampleRate ();
+    }
+
+    if (soundMeterPanel != nullptr)
+        c.noiseSplDb = soundMeterPanel->displayedLevelDb;
+
+    const auto& refs = getReferenceLevels ();
+    c.micCalibrated = refs.micCalibrated.load ();
+    c.micCalOffset = refs.micCalOffset.load ();
+    c.calCurveLoaded = getMicCalibration ().isLoaded ();
+    c.outputRefDBFS = refs.outputRefDBFS.load ();
+
+    std::set<juce::String> active;
+    if (channelsPanel != nullptr)
+        active = channelsPanel->getActiveChannels ();
+    c.selectedChannels = (int) active.size ();
+
+    if (xoverPanel != nullptr)
+    {
+        for (const auto& [id, s] : xoverPanel->settings)
+            if (s.hpHz > 0.0f || s.lpHz > 0.0f)
+                ++c.crossoverChannels;
+
+        for (const auto& id : active)
+        {
+            ChannelTarget::Band band; // high-pass and low-pass 0 Hz, slopes 24, type 0
+            if (xoverPanel->getChannelBand (id, band))
+                c.crossovers[id] = band;
+        }
+    }
+
+    if (targetPanel != nullptr)
+    {
+        c.targetFreqs = targetPanel->curveFreqs;
+        c.targetDb = targetPanel->curveDb;
+    }
+
+    if (sessionPanel != nullptr && sessionPanel->getSessionData)
+        c.session = sessionPanel->getSessionData ();
+
+    if (levelMatchPanel != nullptr)
+        for (const auto& row : levelMatchPanel->rows)
+            if (row.saved)
+                c.levelRows.push_back ({row.id, row.name, row.savedDb});
+
+    return c;
 }
 
 void MainComponent::paint (juce::Graphics& g)

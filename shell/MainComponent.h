@@ -1,7 +1,11 @@
 #pragma once
 
 #include "engine/AudioEngine.h"
+#include "guide/AutoGuideWindow.h"
 #include "guide/AutoStatusBar.h"
+#include "guide/AutoStepList.h"
+#include "guide/AutoSteps.h"
+#include "guide/AutoVerdicts.h"
 #include "guide/MenuInfoPanel.h"
 #include "shell/SidebarComponent.h"
 #include "shell/TabBar.h"
@@ -35,7 +39,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 // Content of the main window: owns the audio engine, the navigation, every page
 // and the help overlay, and is the only place where pages change.
@@ -65,8 +71,16 @@ public:
     ManualPanel::PanelShot renderPanelImage (const juce::String& pageId, int width, int height,
                                              const juce::StringArray& childNames);
 
-    // Starts the guided AUTO flow.
+    // Starts (or restarts) the guided AUTO flow at its first step, forgetting every verdict.
     void startAutoMode ();
+    // Makes a step current and opens its page and guide; an index past the last step ends AUTO mode.
+    void goToAutoStep (int index);
+    // Judges the current step and shows the verdict ("확인하고 다음 ▶").
+    void advanceAutoStep ();
+    // Opens the current step's guide without a verdict.
+    void showAutoGuide ();
+    // A snapshot of everything the step verdicts read; it refers back to nothing.
+    AutoFlowContext gatherAutoContext () const;
 
     void paint (juce::Graphics& g) override;
     void resized () override;
@@ -113,8 +127,16 @@ public:
     std::unique_ptr<AutoStatusBar> autoStatusBar;
     bool autoActive = false;
     int autoStepIndex = 0;
+    std::vector<AutoFlow::Verdict::State> autoStepStates; // last verdict of every step
     juce::TextButton helpButton{"?"};
     bool helpVisible = false;
+
+    // How the step guide and the step list open; tests record the calls here instead.
+    std::function<void (const AutoFlow::Step&, int, int, AutoFlow::Verdict, std::function<void ()>,
+                        std::function<void ()>, std::function<void ()>)>
+        openAutoGuide = showAutoGuideWindow;
+    std::function<void (int, const std::vector<AutoFlow::Verdict::State>&, std::function<void (int)>)>
+        openAutoStepList = AutoStepList::show;
 
 private:
     void buildUI ();
