@@ -163,7 +163,7 @@ void ReportPreview::save (const juce::String& extension, const juce::String& tit
                                        }
                                        else
                                        {
-                                           error = u8 ("리포트를 저장할 수 없습니다. 경로와 쓰기 권한을 확인하세요.");
+                                           ok = writeHtmlReport (self->record, file, self->snapshots, error);
                                            done = u8 ("HTML을 저장했습니다: ");
                                        }
                                        if (!ok)
