@@ -147,11 +147,31 @@ juce::Image inkOf (const Drawn& d, std::initializer_list<int> texts)
     return img;
 }
 
-juce::Rectangle<int> inkBounds (const juce::Image& img)
+// Where a text's glyph outlines lie, with a margin for smoothing.
+juce::Rectangle<int> outlineBounds (const Drawn& d, int text)
 {
+    juce::Rectangle<int> r;
+    for (const auto& gl : d.glyphs)
+        if (gl.text == text)
+        {
+            juce::Path p;
+            gl.font.getTypefacePtr ()->getOutlineForGlyph (gl.number, p);
+            const auto h = gl.font.getHeight ();
+            p.applyTransform (
+                juce::AffineTransform::scale (h * gl.font.getHorizontalScale (), h).followedBy (gl.transform));
+            const auto box = p.getBounds ().getSmallestIntegerContainer ().expanded (2);
+            r = r.isEmpty () ? box : r.getUnion (box);
+        }
+    return r;
+}
+
+// The smallest rectangle holding every inked pixel of the image inside the search area.
+juce::Rectangle<int> inkBounds (const juce::Image& img, juce::Rectangle<int> search)
+{
+    search = search.getIntersection (img.getBounds ());
     int x0 = img.getWidth (), y0 = img.getHeight (), x1 = -1, y1 = -1;
-    for (int y = 0; y < img.getHeight (); ++y)
-        for (int x = 0; x < img.getWidth (); ++x)
+    for (int y = search.getY (); y < search.getBottom (); ++y)
+        for (int x = search.getX (); x < search.getRight (); ++x)
             if (!testgui::near (img.getPixelAt (x, y), black, 24))
             {
                 x0 = std::min (x0, x), y0 = std::min (y0, y), x1 = std::max (x1, x), y1 = std::max (y1, y);
@@ -177,7 +197,7 @@ TEST (ManualFigures, GlyphsOfDifferentTextsNeverShareAPixel)
             for (int t : texts)
             {
                 ink.push_back (inkOf (d, {t}));
-                bounds.push_back (inkBounds (ink.back ()));
+                bounds.push_back (inkBounds (ink.back (), outlineBounds (d, t)));
                 // Every text stays on the figure; the target label of the input-level bar reaches
                 // 10 px above it on purpose.
                 const auto allowed = d.area.withTop (d.area.getY () - (kind == ManualFigure::InputLevel ? 10 : 0));
