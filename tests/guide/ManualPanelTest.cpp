@@ -1,11 +1,14 @@
 #include "guide/ManualPanel.h"
 #include "guide/ManualFigures.h"
+#include "platform/SimulatedAudio.h"
+#include "shell/MainComponent.h"
 #include "support/Gui.h"
 #include "widgets/VYRFonts.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 
 namespace
 {
@@ -400,4 +403,201 @@ TEST_F (ManualPanelTest, ScreenshotOfEveryBlockKind)
     const auto img = testgui::render (panel);
     EXPECT_TRUE (testgui::saveScreenshot (img, "manual_blocks.png").existsAsFile ());
     EXPECT_TRUE (testgui::saveScreenshot (paintChapter (700), "manual_blocks_full.png").existsAsFile ());
+}
+
+namespace
+{
+// The manual inside the real main window, its pictures taken from the real pages.
+class ManualInMainWindow : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite () { vyrfonts::installDefaultFaces (); }
+
+    void SetUp () override
+    {
+        SimulatedAudio::get ().setClock (SimClock::realTime);
+        mc = std::make_unique<MainComponent> ();
+    }
+
+    // The first page-picture block of a chapter, or null.
+    static const ManualBlock* pictureOf (const ManualChapter& c)
+    {
+        for (const auto& b : c.blocks)
+            if (b.kind == ManualBlock::PagePicture)
+                return &b;
+        return nullptr;
+    }
+
+    int orangeIn (const juce::Image& img, juce::Rectangle<int> area)
+    {
+        int n = 0;
+        area = area.getIntersection (img.getBounds ());
+        for (int y = area.getY (); y < area.getBottom (); ++y)
+            for (int x = area.getX (); x < area.getRight (); ++x)
+                n += testgui::near (img.getPixelAt (x, y), orange, 30) ? 1 : 0;
+        return n;
+    }
+
+    std::unique_ptr<MainComponent> mc;
+};
+} // namespace
+
+TEST_F (ManualInMainWindow, PageChaptersPictureTheirPagesWithTheirLabelledButtons)
+{
+    auto& manual = *mc->manualPanel;
+    ASSERT_EQ (manual.chapters.size (), 31u);
+    ASSERT_EQ (manual.chapterButtons.size (), 31);
+    for (int i = 0; i < 31; ++i)
+        EXPECT_EQ (manual.chapterButtons[i]->getButtonText (), manual.chapters[(size_t) i].title);
+    mc->showPanel ("manual");
+    ASSERT_TRUE (manual.isVisible ());
+
+    juce::StringArray pages, withoutButton;
+    int framed = 0;
+    for (int i = 7; i < 30; ++i)
+    {
+        const auto& chapter = manual.chapters[(size_t) i];
+        SCOPED_TRACE (chapter.title);
+        const auto* block = pictureOf (chapter);
+        ASSERT_NE (block, nullptr);
+        pages.add (block->pageId);
+        manual.showChapter (i);
+
+        const auto cached = manual.pictureCache.find (block->pageId);
+        ASSERT_NE (cached, manual.pictureCache.end ());
+        const auto& shot = cached->second;
+        ASSERT_TRUE (shot.image.isValid ());
+        EXPECT_EQ (shot.image.getBounds (), juce::Rectangle<int> (0, 0, 1230, 780));
+
+        auto* page = mc->panelForId (block->pageId);
+        ASSERT_NE (page, nullptr);
+        EXPECT_FALSE (page->isVisible ()); // pictured while hidden
+        int marks = 0;
+        for (const auto& [label, text] : block->rows)
+        {
+            const bool hasButton = testgui::findButton (*page, label) != nullptr;
+            const auto bounds = shot.childBounds.find (label);
+            EXPECT_EQ (bounds != shot.childBounds.end (), hasButton) << label;
+            if (!hasButton)
+            {
+                withoutButton.add (block->pageId + ": " + label);
+                continue;
+            }
+            EXPECT_TRUE (juce::Rectangle<int> (0, 0, 1230, 780).contains (bounds->second)) << label;
+            marks += bounds->second.isEmpty () ? 0 : 1;
+        }
+        framed += marks;
+
+        // The chapter as shown: the picture is not the placeholder, and each framed button is orange-edged.
+        const int a = manual.content.getWidth ();
+        juce::Image img (juce::Image::ARGB, a, manual.layoutChapter (nullptr, a), true);
+        {
+            juce::Graphics g (img);
+            g.fillAll (black);
+            manual.layoutChapter (&g, a);
+        }
+        const int d = juce::jmax (a - 44, 120), pw = juce::jmin (d, 1040);
+        const int top = 18 + (int) textHeight (chapter.blocks[0].text, {26.0f, juce::Font::bold}, d) + 26;
+        const juce::Rectangle<int> pictureArea (22, top, pw, (int) std::lround (pw * 780.0 / 1230.0));
+        const auto inner = pictureArea.reduced (14);
+        EXPECT_GT (testgui::countInk (img, inner, juce::Colour (0xff2c2c2e), 3),
+                   inner.getWidth () * inner.getHeight () / 2);
+        if (marks > 0)
+        {
+            EXPECT_GT (orangeIn (img, pictureArea.expanded (14)), 60 * marks);
+        }
+    }
+    EXPECT_EQ (pages.size (), 23);
+    EXPECT_FALSE (pages.contains ("channel_target"));
+    EXPECT_FALSE (pages.contains ("manual"));
+
+    std::cout << "[ manual ] framed buttons: " << framed << "; labels without a button (" << withoutButton.size ()
+              << "): " << withoutButton.joinIntoString (", ") << std::endl;
+    RecordProperty ("labelsWithoutButton", withoutButton.joinIntoString (", ").toStdString ());
+}
+
+TEST_F (ManualInMainWindow, ContentsButtonsChangeTheChapterAndTheCurrentOneScrollsToTheTop)
+{
+    auto& manual = *mc->manualPanel;
+    mc->showPanel ("manual");
+    testgui::settle ();
+    EXPECT_EQ (manual.getBounds (), mc->pageArea ());
+    EXPECT_EQ (manual.currentChapter, 0);
+    ASSERT_EQ (manual.chapterButtons.size (), 31);
+    EXPECT_TRUE (manual.chapterButtons[0]->getToggleState ());
+    EXPECT_EQ (manual.chapters[15].title, "16. Time Alignment");
+
+    const auto click = [] (juce::Button& b)
+    {
+        b.triggerClick ();
+        testgui::settle ();
+    };
+    const auto toggled = [&manual]
+    {
+        juce::Array<int> on;
+        for (int i = 0; i < manual.chapterButtons.size (); ++i)
+            if (manual.chapterButtons[i]->getToggleState ())
+                on.add (i);
+        return on;
+    };
+
+    click (*manual.chapterButtons[15]);
+    EXPECT_EQ (manual.currentChapter, 15);
+    EXPECT_EQ (toggled (), juce::Array<int> (15));
+    EXPECT_EQ (manual.pictureCache.count ("sweep"), 1u);
+    const int a = manual.content.getWidth ();
+    EXPECT_EQ (manual.content.getHeight (),
+               juce::jmax (manual.contentViewport.getHeight (), manual.layoutChapter (nullptr, a)));
+    EXPECT_GT (manual.content.getHeight (), manual.contentViewport.getHeight () + 300);
+    testgui::saveScreenshot (testgui::render (*mc), "manual_time_alignment.png");
+
+    // Scrolled down, the same chapter's button scrolls back to the top and stays selected.
+    manual.contentViewport.setViewPosition (0, 300);
+    ASSERT_EQ (manual.contentViewport.getViewPositionY (), 300);
+    click (*manual.chapterButtons[15]);
+    EXPECT_EQ (manual.contentViewport.getViewPositionY (), 0);
+    EXPECT_EQ (manual.currentChapter, 15);
+    EXPECT_EQ (toggled (), juce::Array<int> (15));
+
+    // Another chapter from further down the list also opens at its top.
+    manual.contentViewport.setViewPosition (0, 300);
+    click (*manual.chapterButtons[30]);
+    EXPECT_EQ (manual.currentChapter, 30);
+    EXPECT_EQ (toggled (), juce::Array<int> (30));
+    EXPECT_EQ (manual.contentViewport.getViewPositionY (), 0);
+
+    click (*manual.chapterButtons[0]);
+    EXPECT_EQ (manual.currentChapter, 0);
+    testgui::saveScreenshot (testgui::render (*mc), "manual_start.png");
+    manual.contentViewport.setViewPosition (0, 700);
+    testgui::saveScreenshot (testgui::render (*mc), "manual_start_figures.png");
+}
+
+TEST_F (ManualInMainWindow, ThePageOpenedFirstDecidesWhichLabelsOfASharedPictureHaveBounds)
+{
+    auto& manual = *mc->manualPanel;
+    int levels = -1, reference = -1;
+    for (int i = 0; i < (int) manual.chapters.size (); ++i)
+    {
+        if (manual.chapters[(size_t) i].title.startsWith ("4. "))
+            levels = i;
+        if (manual.chapters[(size_t) i].title == "11. Reference Level")
+            reference = i;
+    }
+    ASSERT_GE (levels, 0);
+    ASSERT_GE (reference, 0);
+    ASSERT_NE (testgui::findButton (*mc->panelForId ("reflevel"), "Reset to Defaults"), nullptr);
+
+    // Chapter 11 first: its rows name no reset button, and chapter 4 reuses that picture.
+    manual.showChapter (reference);
+    manual.showChapter (levels);
+    EXPECT_EQ (manual.pictureCache.at ("reflevel").childBounds.count ("Reset to Defaults"), 0u);
+    EXPECT_EQ (manual.pictureCache.at ("reflevel").childBounds.count ("Calibrate Mic"), 1u);
+
+    // Chapter 4 first (in a fresh window): the reset button is framed, in chapter 11 too.
+    mc = std::make_unique<MainComponent> ();
+    auto& fresh = *mc->manualPanel;
+    fresh.showChapter (levels);
+    fresh.showChapter (reference);
+    EXPECT_EQ (fresh.pictureCache.at ("reflevel").childBounds.count ("Reset to Defaults"), 1u);
 }
