@@ -1,5 +1,6 @@
 #include "guide/AutoGuideWindow.h"
 
+#include "guide/ManualFigures.h"
 #include "support/Gui.h"
 
 #include <gtest/gtest.h>
@@ -482,4 +483,33 @@ TEST_F (AutoGuideWindow, ScreenshotsOfGuidesWithVerdicts)
     auto* three = open (stepNamed ("unitcheck"), 8, threeLineFail ());
     ASSERT_NE (three, nullptr);
     testgui::saveScreenshot (testgui::render (*three), "AutoGuide_unitcheck_back.png");
+}
+
+TEST_F (AutoGuideWindow, FigureAndCaptionOnlyWhenTheStepAsksForThem)
+{
+    // "prep" names the signal-path figure but does not show it.
+    auto* without = open (stepNamed ("prep"), 0, {});
+    ASSERT_NE (without, nullptr);
+    const int plainHeight = without->body.getHeight ();
+    const auto plain = bodyImage (*without);
+    for (auto* w : guideWindows ())
+        w->exitModalState (0);
+    testgui::settle ();
+
+    AutoFlow::Step shown = stepNamed ("prep");
+    shown.showFigure = true;
+    auto* with = open (shown, 0, {});
+    ASSERT_NE (with, nullptr);
+    const int figureHeight = figureHeightFor (shown.figure, 960);
+    EXPECT_EQ (with->body.getHeight (), plainHeight + 34 + figureHeight);
+
+    const auto image = bodyImage (*with);
+    const int descriptionEnd = plainHeight - 20 - 24 + 12 + 14; // where the figure starts
+    EXPECT_EQ (testgui::countInk (plain, {0, descriptionEnd, plain.getWidth (), plain.getHeight () - descriptionEnd},
+                                  juce::Colours::black),
+               0);
+    EXPECT_GT (testgui::countInk (image, {24, descriptionEnd, 960, figureHeight}, juce::Colours::black), 1000);
+    EXPECT_GT (testgui::countInk (image, {24, descriptionEnd + figureHeight, 960, 20}, juce::Colours::black), 50)
+        << "caption";
+    EXPECT_EQ (testgui::countInk (image, {0, descriptionEnd, 24, figureHeight}, juce::Colours::black), 0);
 }
