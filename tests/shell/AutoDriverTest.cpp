@@ -9,36 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <type_traits>
-
 namespace
 {
 juce::String u (const char* text)
 {
     return juce::String::fromUTF8 (text);
-}
-
-// The bar's step number and title texts (labels on the finished bar, plain strings before).
-template <typename Bar, typename = void> struct HasStepLabel : std::false_type
-{
-};
-template <typename Bar>
-struct HasStepLabel<Bar, std::void_t<decltype (std::declval<Bar&> ().stepLabel)>> : std::true_type
-{
-};
-template <typename Bar> juce::String stepTextOf (const Bar& bar)
-{
-    if constexpr (HasStepLabel<Bar>::value)
-        return bar.stepLabel.getText ();
-    else
-        return bar.stepText;
-}
-template <typename Bar> juce::String stepTitleOf (const Bar& bar)
-{
-    if constexpr (HasStepLabel<Bar>::value)
-        return bar.titleLabel.getText ();
-    else
-        return bar.stepTitle;
 }
 
 // One opening of the step guide as the main component asked for it.
@@ -157,18 +132,20 @@ TEST_F (AutoDriverTest, FirstStartOpensStepZeroWithTheBarBelowAShorterPage)
     EXPECT_EQ (lastGuide ().stepId, "prep");
     EXPECT_TRUE (isPlainGuide (lastGuide ()));
 
-    EXPECT_EQ (stepTextOf (*mc->autoStatusBar), u ("단계 1 / 18  ·  필수"));
-    EXPECT_EQ (stepTitleOf (*mc->autoStatusBar), u ("시작 전 — DSP를 백지 상태로"));
+    EXPECT_EQ (mc->autoStatusBar->stepLabel.getText (), u ("단계 1 / 18  ·  필수"));
+    EXPECT_EQ (mc->autoStatusBar->titleLabel.getText (), u ("시작 전 — DSP를 백지 상태로"));
     EXPECT_EQ (mc->autoStatusBar->state, AutoFlow::Verdict::notJudged);
+    EXPECT_FALSE (mc->autoStatusBar->prevButton.isEnabled ());
 
     // Going before the first step reopens it.
     mc->goToAutoStep (3);
     EXPECT_EQ (mc->currentPanelId, "soundmeter");
-    EXPECT_EQ (stepTextOf (*mc->autoStatusBar), u ("단계 4 / 18"));
+    EXPECT_EQ (mc->autoStatusBar->stepLabel.getText (), u ("단계 4 / 18"));
+    EXPECT_TRUE (mc->autoStatusBar->prevButton.isEnabled ());
     mc->goToAutoStep (-1);
     EXPECT_EQ (mc->autoStepIndex, 0);
     EXPECT_EQ (lastGuide ().index, 0);
-    EXPECT_EQ (stepTextOf (*mc->autoStatusBar), u ("단계 1 / 18  ·  필수"));
+    EXPECT_EQ (mc->autoStatusBar->stepLabel.getText (), u ("단계 1 / 18  ·  필수"));
 }
 
 TEST_F (AutoDriverTest, TheSidebarEntryStartsAutoWithoutChangingThePage)
@@ -353,7 +330,7 @@ TEST_F (AutoDriverTest, TheLastStepEndsWithTheCompletionMessageAndARestartBegins
         mc->autoStepStates[2] = AutoFlow::Verdict::warning;
         mc->goToAutoStep (17);
         EXPECT_EQ (mc->currentPanelId, "session");
-        EXPECT_EQ (stepTextOf (*mc->autoStatusBar), u ("단계 18 / 18"));
+        EXPECT_EQ (mc->autoStatusBar->stepLabel.getText (), u ("단계 18 / 18"));
         ASSERT_EQ (completionAlert (), nullptr);
 
         if (viaGuide)
@@ -386,7 +363,7 @@ TEST_F (AutoDriverTest, TheLastStepEndsWithTheCompletionMessageAndARestartBegins
         EXPECT_EQ (mc->autoStepIndex, 0);
         EXPECT_EQ (mc->autoStepStates, std::vector<AutoFlow::Verdict::State> (18, AutoFlow::Verdict::notJudged));
         EXPECT_EQ (mc->autoStatusBar->getBounds (), juce::Rectangle<int> (248, 752, 1176, 56));
-        EXPECT_EQ (stepTextOf (*bar), u ("단계 1 / 18  ·  필수"));
+        EXPECT_EQ (bar->stepLabel.getText (), u ("단계 1 / 18  ·  필수"));
     }
 }
 
@@ -403,7 +380,7 @@ TEST_F (AutoDriverTest, UnitCheckGoesBackToTheCrossoverStepAndItsPage)
     EXPECT_EQ (stepIndexForId ("xover"), 5);
     EXPECT_EQ (mc->currentPanelId, "xover");
     EXPECT_EQ (lastGuide ().stepId, "xover");
-    EXPECT_EQ (stepTextOf (*mc->autoStatusBar), u ("단계 6 / 18  ·  필수"));
+    EXPECT_EQ (mc->autoStatusBar->stepLabel.getText (), u ("단계 6 / 18  ·  필수"));
 }
 
 TEST_F (AutoDriverTest, TheContextDescribesTheDeviceOrItsAbsence)
