@@ -351,7 +351,8 @@ TEST_F (AutoGuideWindow, BodyIsMeasuredAtThePaintedWidthSoTheVerdictIsNeverCutOf
     // At 1020 wide the body is 1008 and its text 960; the dialog's own width less 36 would be 984.
     static const std::string description = paragraphsThatWrapOnlyWhenPainted (960, 984, 6).toStdString ();
     ASSERT_FALSE (description.empty ());
-    AutoFlow::Step step = stepNamed ("polarity");
+    // The guide keeps the step's address until it is deleted, as with the table's own steps.
+    static AutoFlow::Step step = stepNamed ("polarity");
     step.description = description.c_str ();
 
     auto* content = open (step, 7, threeLineFail ());
@@ -396,7 +397,8 @@ TEST_F (AutoGuideWindow, LongDescriptionScrollsVerticallyOnly)
     for (int i = 0; i < 120; ++i)
         lines.add (u ("· 긴 안내 문장 ") + juce::String (i));
     static const std::string description = lines.joinIntoString ("\n").toStdString ();
-    AutoFlow::Step step = stepNamed ("noise");
+    // The guide keeps the step's address until it is deleted, as with the table's own steps.
+    static AutoFlow::Step step = stepNamed ("noise");
     step.description = description.c_str ();
 
     auto* content = open (step, 3, {});
@@ -496,7 +498,8 @@ TEST_F (AutoGuideWindow, FigureAndCaptionOnlyWhenTheStepAsksForThem)
         w->exitModalState (0);
     testgui::settle ();
 
-    AutoFlow::Step shown = stepNamed ("prep");
+    // The guide keeps the step's address until it is deleted, as with the table's own steps.
+    static AutoFlow::Step shown = stepNamed ("prep");
     shown.showFigure = true;
     auto* with = open (shown, 0, {});
     ASSERT_NE (with, nullptr);
