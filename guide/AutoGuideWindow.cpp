@@ -1,6 +1,7 @@
 #include "guide/AutoGuideWindow.h"
 
 #include "guide/ManualFigures.h"
+#include "widgets/ContentDialog.h"
 #include "widgets/PanelHelpers.h"
 
 #include <algorithm>
@@ -235,20 +236,5 @@ void showAutoGuideWindow (const AutoFlow::Step& step, int index, int total, Auto
     content->onSecondary = std::move (onSecondary);
     content->onBack = std::move (onBack);
 
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = u8 ("AUTO 모드 안내");
-    options.dialogBackgroundColour = juce::Colour (0xff000000);
-    options.content.setOwned (content.release ());
-    options.componentToCentreAround = nullptr;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = true;
-    options.useBottomRightCornerResizer = false;
-    if (auto* window = options.launchAsync ())
-    {
-        // The window was sized around the framework's own title bar before it switched to the
-        // native one; give the guide back its own size and centre it again.
-        window->setContentComponentSize (guideWidth, guideHeight);
-        window->centreAroundComponent (nullptr, window->getWidth (), window->getHeight ());
-    }
+    launchContentDialog (u8 ("AUTO 모드 안내"), content.release ());
 }

@@ -1,6 +1,7 @@
 #include "guide/AutoStepList.h"
 
 #include "guide/AutoSteps.h"
+#include "widgets/ContentDialog.h"
 
 namespace
 {
@@ -65,21 +66,5 @@ void AutoStepList::show (int currentIndex, const std::vector<AutoFlow::Verdict::
     const int width = 720, height = juce::jmin (rows->getHeight () + 4, 760);
     viewport->setSize (width, height);
 
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = juce::String::fromUTF8 ("AUTO 모드 — 전체 단계");
-    options.dialogBackgroundColour = juce::Colours::black;
-    options.content.setOwned (viewport);
-    options.componentToCentreAround = nullptr;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = true;
-    options.useBottomRightCornerResizer = false;
-    if (auto* dialog = options.launchAsync ())
-    {
-        // The window is first sized with the framework's own frame and then switched to the
-        // native one, which would hand the difference to the list; give it its size back.
-        const auto centre = dialog->getBounds ().getCentre ();
-        dialog->setContentComponentSize (width, height);
-        dialog->setCentrePosition (centre);
-    }
+    launchContentDialog (juce::String::fromUTF8 ("AUTO 모드 — 전체 단계"), viewport);
 }

@@ -5,6 +5,7 @@
 #include "session/PdfReport.h"
 #include "session/ReportHtml.h"
 #include "session/ReportPages.h"
+#include "widgets/ContentDialog.h"
 #include "widgets/PanelHelpers.h"
 
 #include <cmath>
@@ -180,16 +181,7 @@ void ReportPreview::save (const juce::String& extension, const juce::String& tit
 
 void showReportPreview (Session::Data record, ReportSnapshots snapshots)
 {
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = u8 ("리포트 미리보기");
-    options.dialogBackgroundColour = juce::Colours::black;
-    options.content.setOwned (new ReportPreview (std::move (record), std::move (snapshots)));
-    options.componentToCentreAround = nullptr;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = true;
-    options.useBottomRightCornerResizer = false;
-    options.launchAsync ();
+    launchContentDialog (u8 ("리포트 미리보기"), new ReportPreview (std::move (record), std::move (snapshots)));
 }
 
 juce::String reportBaseName (const Session::Data& record)

@@ -236,7 +236,9 @@ TEST (ManualFigures, TinyAreasDrawTheFrameAndNothingBreaks)
         {
             const auto d = drawAt (kind, size.x, size.y);
             if (!d.area.isEmpty ())
+            {
                 EXPECT_GT (testgui::countInk (d.image, d.area, black, 8), 0) << "kind " << kind;
+            }
         }
 }
 
