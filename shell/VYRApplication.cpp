@@ -1,5 +1,6 @@
 #include "shell/VYRApplication.h"
 
+#include "guide/ModeSelectDialog.h"
 #include "shell/MainComponent.h"
 #include "widgets/VYRFonts.h"
 
@@ -72,8 +73,7 @@ void VYRApplication::initialise (const juce::String&)
 
 void VYRApplication::askModeThenOpen ()
 {
-    // Manual mode until the start-up mode choice exists.
-    openMainWindow (false);
+    ModeSelectDialog::show ([this] (bool autoMode) { openMainWindow (autoMode); });
 }
 
 void VYRApplication::openMainWindow (bool autoMode)

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-// The application object: splash first, then the main window for the rest of
-// the run. Only one instance runs at a time.
+// The application object: splash first, then the choice between AUTO and manual
+// mode, then the main window for the rest of the run. Only one instance runs at a time.
 class VYRApplication : public juce::JUCEApplication
 {
 public:

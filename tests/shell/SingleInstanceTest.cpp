@@ -2,15 +2,22 @@
 #include <juce_core/juce_core.h>
 
 #include <csignal>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-// The real program as a user starts it: the splash first, then the main window
-// (the splash gone by then); a second start ends at once with exit code 0 while
-// the first keeps running; a quit with the simulated device running ends the
-// program cleanly, without a leak report from JUCE's leak detector (active in
-// debug builds).
+#include <optional>
+#include <vector>
+
+// Last: Xlib's macros (None, True, Bool, ...) must not reach the headers above.
+#include <X11/Xlib.h>
+
+// The real program as a user starts it: the splash first, then the mode choice (the
+// splash gone by then), then, after a click on a card, the main window; a second start
+// ends at once with exit code 0 while the first keeps running; a quit with the simulated
+// device running ends the program cleanly, without a leak report from JUCE's leak
+// detector (active in debug builds).
 namespace
 {
 struct Program
@@ -85,26 +92,126 @@ juce::String run (const juce::String& command)
     return p.readAllProcessOutput ();
 }
 
-// "name WxH" of each top-level window that the process pid owns (JUCE marks its
-// windows with _NET_WM_PID), so windows of other tests on the same display do not count.
-juce::StringArray windowsOf (pid_t pid)
+struct TopWindow
 {
-    juce::StringArray found;
+    juce::String id;    // X window id, "0x..."
+    juce::String label; // "name WxH"; the name is empty for a window without one
+};
+
+// The top-level windows that the process pid owns (JUCE marks its windows with
+// _NET_WM_PID), so windows of other tests on the same display do not count.
+std::vector<TopWindow> topWindowsOf (pid_t pid)
+{
+    std::vector<TopWindow> found;
     for (const auto& line : juce::StringArray::fromLines (run ("xwininfo -root -children")))
     {
         const auto trimmed = line.trim ();
-        if (!trimmed.startsWith ("0x") || !trimmed.contains ("\""))
+        if (!trimmed.startsWith ("0x"))
             continue;
         const auto id = trimmed.upToFirstOccurrenceOf (" ", false, false);
         if (!run ("xprop -id " + id + " _NET_WM_PID").contains ("= " + juce::String ((int) pid)))
             continue;
-        const auto name = trimmed.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+        // '0x... "name": ("class" ...)', or '0x... (has no name): (...)' for a nameless window.
+        const auto rest = trimmed.fromFirstOccurrenceOf (" ", false, false);
+        const auto name =
+            rest.startsWith ("\"")
+                ? rest.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false)
+                : juce::String ();
+        // "... WxH+X+Y  +X+Y" at the end of the line.
         const auto size =
             trimmed.fromLastOccurrenceOf (")", false, false).trim ().upToFirstOccurrenceOf ("+", false, false);
-        found.add (name + " " + size);
+        found.push_back ({id, name + " " + size});
     }
     return found;
 }
+
+juce::StringArray windowsOf (pid_t pid)
+{
+    juce::StringArray labels;
+    for (const auto& w : topWindowsOf (pid))
+        labels.add (w.label);
+    return labels;
+}
+
+// The mode choice: a nameless 900 x 620 panel in a one-pixel frame.
+const char* const modeWindowLabel = " 902x622";
+
+// Waits until the program shows a window with this label and gives it; nothing when the
+// program ends first.
+std::optional<TopWindow> waitForWindow (Program& program, const juce::String& label)
+{
+    while (program.isRunning ())
+    {
+        for (const auto& w : topWindowsOf (program.pid))
+            if (w.label == label)
+                return w;
+        juce::Thread::sleep (50);
+    }
+    return std::nullopt;
+}
+
+// Sends events to one window as the X server delivers a user's input to it. libX11 is
+// loaded at run time, as the framework loads it, so the tests need no X11 link.
+class XInput
+{
+public:
+    XInput ()
+    {
+        lib = ::dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (lib == nullptr)
+            return;
+        openDisplay = (OpenDisplay)::dlsym (lib, "XOpenDisplay");
+        closeDisplay = (CloseDisplay)::dlsym (lib, "XCloseDisplay");
+        sendEvent = (SendEvent)::dlsym (lib, "XSendEvent");
+        flush = (Flush)::dlsym (lib, "XFlush");
+        if (openDisplay != nullptr && closeDisplay != nullptr && sendEvent != nullptr && flush != nullptr)
+            display = openDisplay (nullptr);
+    }
+
+    ~XInput ()
+    {
+        if (display != nullptr)
+            closeDisplay (display);
+        if (lib != nullptr)
+            ::dlclose (lib);
+    }
+
+    bool isReady () const { return display != nullptr; }
+
+    // A left click at (x, y) inside the window: press, then release.
+    void click (const juce::String& windowId, int x, int y)
+    {
+        const auto window = (XID) windowId.getHexValue64 ();
+        for (const bool down : {true, false})
+        {
+            XEvent event{};
+            auto& b = event.xbutton;
+            b.type = down ? ButtonPress : ButtonRelease;
+            b.display = display;
+            b.window = window;
+            b.x = x;
+            b.y = y;
+            b.state = down ? 0 : Button1Mask;
+            b.button = Button1;
+            b.same_screen = 1;
+            sendEvent (display, window, 0, down ? ButtonPressMask : ButtonReleaseMask, &event);
+        }
+        flush (display);
+    }
+
+private:
+    using OpenDisplay = Display* (*) (const char*);
+    using CloseDisplay = int (*) (Display*);
+    using SendEvent = int (*) (Display*, XID, int, long, XEvent*);
+    using Flush = int (*) (Display*);
+
+    void* lib = nullptr;
+    Display* display = nullptr;
+    OpenDisplay openDisplay = nullptr;
+    CloseDisplay closeDisplay = nullptr;
+    SendEvent sendEvent = nullptr;
+    Flush flush = nullptr;
+};
 
 // The process holding the program's machine-wide instance lock (JUCE's fcntl lock on the file
 // "juceAppLock_" + application name in /var/tmp), or 0 when no process holds it.
@@ -165,31 +272,62 @@ Start startAlone (Program& program, const juce::File& app)
 }
 } // namespace
 
-TEST (RealProgram, SplashThenMainWindowSecondStartExitsQuitIsClean)
+namespace
 {
-    const auto app = juce::File (VYR_TEST_OUTPUT_DIR).getParentDirectory ().getChildFile ("VYR");
+juce::File programFile ()
+{
+    return juce::File (VYR_TEST_OUTPUT_DIR).getParentDirectory ().getChildFile ("VYR");
+}
+
+// Where a user clicks to pick a mode: the middle of the AUTO card (40, 176, 400 x 392) or
+// of the manual card (460, 176, 400 x 392), inside the window's one-pixel frame.
+juce::Point<int> cardCentre (bool autoMode)
+{
+    return {1 + (autoMode ? 240 : 660), 1 + 372};
+}
+} // namespace
+
+TEST (RealProgram, SplashModeChoiceMainWindowSecondStartExitsQuitIsClean)
+{
+    const auto app = programFile ();
     if (!app.existsAsFile ())
         GTEST_SKIP () << "program not built: " << app.getFullPathName ();
     ASSERT_TRUE (run ("xwininfo -root -children").isNotEmpty ()) << "xwininfo (Debian's x11-utils) is needed";
+    XInput input;
+    ASSERT_TRUE (input.isReady ()) << "no X display";
 
     Program first;
     ASSERT_EQ (startAlone (first, app), Start::running) << "the program ended at once, status " << first.exitStatus;
 
-    // The splash "VYR" (480 x 320) shows first; then the main window replaces it.
-    bool sawSplash = false, sawMain = false, splashWithMain = false;
-    while (!sawMain && first.isRunning ())
+    // The splash "VYR" (480 x 320) shows first; then the mode choice replaces it.
+    bool sawSplash = false, sawMode = false, splashWithMode = false;
+    std::optional<TopWindow> modeWindow;
+    while (!modeWindow && first.isRunning ())
     {
-        const auto windows = windowsOf (first.pid);
-        const bool splash = windows.contains ("VYR 480x320");
+        const auto windows = topWindowsOf (first.pid);
+        bool splash = false;
+        for (const auto& w : windows)
+        {
+            splash = splash || w.label == "VYR 480x320";
+            if (w.label == modeWindowLabel)
+                modeWindow = w;
+            EXPECT_FALSE (w.label.startsWith ("VYR - Quorvane ")) << "main window before the mode choice";
+        }
         sawSplash = sawSplash || splash;
-        sawMain = windows.contains ("VYR - Quorvane 1440x900");
-        splashWithMain = splashWithMain || (splash && sawMain);
-        if (!sawMain)
+        sawMode = modeWindow.has_value ();
+        splashWithMode = splashWithMode || (splash && sawMode);
+        if (!sawMode)
             juce::Thread::sleep (50);
     }
     EXPECT_TRUE (sawSplash);
-    ASSERT_TRUE (sawMain);
-    EXPECT_FALSE (splashWithMain);
+    ASSERT_TRUE (sawMode);
+    EXPECT_FALSE (splashWithMode);
+
+    // A click on the manual card: the mode window goes and the main window opens.
+    const auto at = cardCentre (false);
+    input.click (modeWindow->id, at.x, at.y);
+    ASSERT_TRUE (waitForWindow (first, "VYR - Quorvane 1440x900").has_value ());
+    EXPECT_FALSE (windowsOf (first.pid).contains (modeWindowLabel));
     ASSERT_TRUE (first.isRunning ());
 
     // The second start finds the lock held by the first and ends at once.
@@ -207,9 +345,34 @@ TEST (RealProgram, SplashThenMainWindowSecondStartExitsQuitIsClean)
     EXPECT_FALSE (text.contains ("Leaked objects")) << text;
 }
 
+TEST (RealProgram, AutoCardOpensTheMainWindowAndQuitIsClean)
+{
+    const auto app = programFile ();
+    if (!app.existsAsFile ())
+        GTEST_SKIP () << "program not built: " << app.getFullPathName ();
+    ASSERT_TRUE (run ("xwininfo -root -children").isNotEmpty ()) << "xwininfo (Debian's x11-utils) is needed";
+    XInput input;
+    ASSERT_TRUE (input.isReady ()) << "no X display";
+
+    Program program;
+    ASSERT_EQ (startAlone (program, app), Start::running) << "the program ended at once, status " << program.exitStatus;
+    const auto modeWindow = waitForWindow (program, modeWindowLabel);
+    ASSERT_TRUE (modeWindow.has_value ());
+
+    const auto at = cardCentre (true);
+    input.click (modeWindow->id, at.x, at.y);
+    ASSERT_TRUE (waitForWindow (program, "VYR - Quorvane 1440x900").has_value ());
+    EXPECT_FALSE (windowsOf (program.pid).contains (modeWindowLabel));
+
+    ::kill (program.pid, SIGINT);
+    EXPECT_EQ (program.waitForExit (), 0);
+    const auto text = program.output.loadFileAsString ();
+    EXPECT_FALSE (text.contains ("Leaked objects")) << text;
+}
+
 TEST (RealProgram, QuitDuringTheSplashIsClean)
 {
-    const auto app = juce::File (VYR_TEST_OUTPUT_DIR).getParentDirectory ().getChildFile ("VYR");
+    const auto app = programFile ();
     if (!app.existsAsFile ())
         GTEST_SKIP () << "program not built: " << app.getFullPathName ();
     ASSERT_TRUE (run ("xwininfo -root -children").isNotEmpty ()) << "xwininfo (Debian's x11-utils) is needed";
@@ -218,11 +381,7 @@ TEST (RealProgram, QuitDuringTheSplashIsClean)
     ASSERT_EQ (startAlone (program, app), Start::running) << "the program ended at once, status " << program.exitStatus;
 
     // Once the splash shows (the quit request needs the program's message loop running)...
-    bool sawSplash = false;
-    while (!sawSplash && program.isRunning ())
-        if (!(sawSplash = windowsOf (program.pid).contains ("VYR 480x320")))
-            juce::Thread::sleep (50);
-    ASSERT_TRUE (sawSplash);
+    ASSERT_TRUE (waitForWindow (program, "VYR 480x320").has_value ());
 
     // ...Ctrl+C while the splash counts down: the program ends with the splash deleted
     // (a splash left alive would show in the leak report) and never opens the main window.

@@ -1,5 +1,6 @@
 #include "shell/VYRApplication.h"
 #include "shell/MainComponent.h"
+#include "support/DesktopMouse.h"
 #include "support/Gui.h"
 
 #include <gtest/gtest.h>
@@ -13,29 +14,53 @@ TEST (VYRApplication, NamesAndInstancePolicy)
     app.shutdown (); // nothing opened yet: nothing to delete
 }
 
-TEST (VYRApplication, SplashThenMainWindowInManualMode)
+TEST (VYRApplication, SplashThenModeChoiceThenMainWindowInTheChosenMode)
 {
-    VYRApplication app;
-    app.initialise ({});
-    auto* splash = app.getSplash ();
-    ASSERT_NE (splash, nullptr);
-    EXPECT_EQ (app.getMainWindow (), nullptr);
+    struct Case
+    {
+        int cardIndex;
+        bool autoMode;
+    };
+    for (const auto c : {Case{1, false}, Case{0, true}})
+    {
+        SCOPED_TRACE (c.autoMode ? "AUTO" : "manual");
+        VYRApplication app;
+        app.initialise ({});
+        auto* splash = app.getSplash ();
+        ASSERT_NE (splash, nullptr);
+        EXPECT_EQ (app.getMainWindow (), nullptr);
 
-    for (int i = 0; i < SplashScreen::endTicks; ++i)
-        splash->timerCallback ();
+        for (int i = 0; i < SplashScreen::endTicks; ++i)
+            splash->timerCallback ();
 
-    EXPECT_EQ (app.getSplash (), nullptr);
-    auto* window = app.getMainWindow ();
-    ASSERT_NE (window, nullptr);
-    EXPECT_EQ (window->getName (), "VYR - Quorvane");
-    auto* content = dynamic_cast<MainComponent*> (window->getContentComponent ());
-    ASSERT_NE (content, nullptr);
-    EXPECT_EQ (content->currentPanelId, "device");
-    testgui::pump (50);
-    EXPECT_FALSE (content->autoActive);
+        // The mode choice comes next, alone on the screen.
+        EXPECT_EQ (app.getSplash (), nullptr);
+        EXPECT_EQ (app.getMainWindow (), nullptr);
+        auto* modeWindow = testgui::findModeWindow ();
+        ASSERT_NE (modeWindow, nullptr);
+        auto* card = modeWindow->getContentComponent ()->getChildComponent (c.cardIndex);
+        ASSERT_NE (card, nullptr);
+        testgui::DesktopMouse (*modeWindow).click (card->getScreenBounds ().getCentre ());
+        testgui::settle ();
 
-    app.shutdown ();
-    EXPECT_EQ (app.getMainWindow (), nullptr);
+        EXPECT_EQ (testgui::findModeWindow (), nullptr);
+        auto* window = app.getMainWindow ();
+        ASSERT_NE (window, nullptr);
+        EXPECT_EQ (window->getName (), "VYR - Quorvane");
+        auto* content = dynamic_cast<MainComponent*> (window->getContentComponent ());
+        ASSERT_NE (content, nullptr);
+        testgui::pump (50);
+        EXPECT_EQ (content->autoActive, c.autoMode);
+        if (!c.autoMode)
+        {
+            EXPECT_EQ (content->currentPanelId, "device");
+            EXPECT_EQ (content->autoStatusBar, nullptr);
+        }
+
+        app.shutdown ();
+        EXPECT_EQ (app.getMainWindow (), nullptr);
+        testgui::settle ();
+    }
 }
 
 TEST (VYRApplication, ShutdownDuringTheSplashLeavesNoWindow)
@@ -78,4 +103,23 @@ TEST (VYRApplication, ClosingTheMainWindowOrTheSplashAsksToQuit)
     VYRApplication::MainWindow window ("VYR - Quorvane", false);
     window.closeButtonPressed ();
     EXPECT_EQ (app.quitRequests, 2);
+}
+
+TEST (VYRApplication, ClosingTheModeWindowAsksToQuitAndOpensNothing)
+{
+    QuitCountingApplication app;
+    app.initialise ({});
+    auto* splash = app.getSplash ();
+    ASSERT_NE (splash, nullptr);
+    for (int i = 0; i < SplashScreen::endTicks; ++i)
+        splash->timerCallback ();
+
+    auto* modeWindow = testgui::findModeWindow ();
+    ASSERT_NE (modeWindow, nullptr);
+    modeWindow->userTriedToCloseWindow (); // the system's close command (Alt+F4)
+    EXPECT_EQ (app.quitRequests, 1);
+    testgui::settle ();
+    EXPECT_EQ (app.getMainWindow (), nullptr);
+    app.shutdown ();
+    delete modeWindow; // at a real shutdown the framework deletes it
 }
