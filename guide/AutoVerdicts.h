@@ -42,7 +42,7 @@ namespace AutoFlow
 {
 struct Verdict
 {
-    enum State
+    enum State : int
     {
         ok = 0,
         warning = 1,
