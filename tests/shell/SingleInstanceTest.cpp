@@ -17,7 +17,7 @@
 // splash gone by then), then, after a click on a card, the main window; a second start
 // ends at once with exit code 0 while the first keeps running; a quit with the simulated
 // device running ends the program cleanly, without a leak report from JUCE's leak
-// detector (active in debug builds).
+// detector (active in debug builds). Closing the mode window quits.
 namespace
 {
 struct Program
@@ -164,8 +164,17 @@ public:
         closeDisplay = (CloseDisplay)::dlsym (lib, "XCloseDisplay");
         sendEvent = (SendEvent)::dlsym (lib, "XSendEvent");
         flush = (Flush)::dlsym (lib, "XFlush");
-        if (openDisplay != nullptr && closeDisplay != nullptr && sendEvent != nullptr && flush != nullptr)
+        internAtom = (InternAtom)::dlsym (lib, "XInternAtom");
+        if (openDisplay != nullptr && closeDisplay != nullptr && sendEvent != nullptr && flush != nullptr &&
+            internAtom != nullptr)
             display = openDisplay (nullptr);
+        // A desktop's window manager has made these long before any program starts; the
+        // framework only looks them up when it starts, so on a bare display make them first.
+        if (display != nullptr)
+        {
+            protocols = internAtom (display, "WM_PROTOCOLS", 0);
+            deleteWindow = internAtom (display, "WM_DELETE_WINDOW", 0);
+        }
     }
 
     ~XInput ()
@@ -199,11 +208,29 @@ public:
         flush (display);
     }
 
+    // The request a window manager sends to a window for Alt+F4 or its close command.
+    void requestClose (const juce::String& windowId)
+    {
+        const auto window = (XID) windowId.getHexValue64 ();
+        XEvent event{};
+        auto& m = event.xclient;
+        m.type = ClientMessage;
+        m.display = display;
+        m.window = window;
+        m.message_type = protocols;
+        m.format = 32;
+        m.data.l[0] = (long) deleteWindow;
+        m.data.l[1] = 0; // CurrentTime
+        sendEvent (display, window, 0, 0, &event);
+        flush (display);
+    }
+
 private:
     using OpenDisplay = Display* (*) (const char*);
     using CloseDisplay = int (*) (Display*);
     using SendEvent = int (*) (Display*, XID, int, long, XEvent*);
     using Flush = int (*) (Display*);
+    using InternAtom = Atom (*) (Display*, const char*, int);
 
     void* lib = nullptr;
     Display* display = nullptr;
@@ -211,7 +238,43 @@ private:
     CloseDisplay closeDisplay = nullptr;
     SendEvent sendEvent = nullptr;
     Flush flush = nullptr;
+    InternAtom internAtom = nullptr;
+    Atom protocols = 0, deleteWindow = 0;
 };
+
+// Waits until the window is mapped, as a user only clicks what the screen shows; false when the
+// program ends first.
+bool waitUntilShown (Program& program, const TopWindow& window)
+{
+    while (program.isRunning ())
+    {
+        if (run ("xwininfo -id " + window.id).contains ("IsViewable"))
+            return true;
+        juce::Thread::sleep (20);
+    }
+    return false;
+}
+
+// Clicks the card of a mode until the main window shows, as a user clicks again when nothing
+// happened (the window takes only the first pick); false when the program ends first.
+bool pickMode (Program& program, XInput& input, const TopWindow& modeWindow, bool autoMode)
+{
+    if (!waitUntilShown (program, modeWindow))
+        return false;
+    // The middle of the AUTO card (40, 176, 400 x 392) or of the manual card (460, 176, 400 x 392),
+    // inside the window's one-pixel frame.
+    const int x = 1 + (autoMode ? 240 : 660), y = 1 + 372;
+    while (program.isRunning ())
+    {
+        const auto windows = windowsOf (program.pid);
+        if (windows.contains ("VYR - Quorvane 1440x900"))
+            return true;
+        if (windows.contains (modeWindowLabel))
+            input.click (modeWindow.id, x, y);
+        juce::Thread::sleep (100);
+    }
+    return false;
+}
 
 // The process holding the program's machine-wide instance lock (JUCE's fcntl lock on the file
 // "juceAppLock_" + application name in /var/tmp), or 0 when no process holds it.
@@ -279,12 +342,6 @@ juce::File programFile ()
     return juce::File (VYR_TEST_OUTPUT_DIR).getParentDirectory ().getChildFile ("VYR");
 }
 
-// Where a user clicks to pick a mode: the middle of the AUTO card (40, 176, 400 x 392) or
-// of the manual card (460, 176, 400 x 392), inside the window's one-pixel frame.
-juce::Point<int> cardCentre (bool autoMode)
-{
-    return {1 + (autoMode ? 240 : 660), 1 + 372};
-}
 } // namespace
 
 TEST (RealProgram, SplashModeChoiceMainWindowSecondStartExitsQuitIsClean)
@@ -324,9 +381,7 @@ TEST (RealProgram, SplashModeChoiceMainWindowSecondStartExitsQuitIsClean)
     EXPECT_FALSE (splashWithMode);
 
     // A click on the manual card: the mode window goes and the main window opens.
-    const auto at = cardCentre (false);
-    input.click (modeWindow->id, at.x, at.y);
-    ASSERT_TRUE (waitForWindow (first, "VYR - Quorvane 1440x900").has_value ());
+    ASSERT_TRUE (pickMode (first, input, *modeWindow, false));
     EXPECT_FALSE (windowsOf (first.pid).contains (modeWindowLabel));
     ASSERT_TRUE (first.isRunning ());
 
@@ -345,7 +400,7 @@ TEST (RealProgram, SplashModeChoiceMainWindowSecondStartExitsQuitIsClean)
     EXPECT_FALSE (text.contains ("Leaked objects")) << text;
 }
 
-TEST (RealProgram, AutoCardOpensTheMainWindowAndQuitIsClean)
+TEST (RealProgram, AutoCardOpensTheMainWindowAndStartsAutoModeQuitIsClean)
 {
     const auto app = programFile ();
     if (!app.existsAsFile ())
@@ -359,13 +414,52 @@ TEST (RealProgram, AutoCardOpensTheMainWindowAndQuitIsClean)
     const auto modeWindow = waitForWindow (program, modeWindowLabel);
     ASSERT_TRUE (modeWindow.has_value ());
 
-    const auto at = cardCentre (true);
-    input.click (modeWindow->id, at.x, at.y);
-    ASSERT_TRUE (waitForWindow (program, "VYR - Quorvane 1440x900").has_value ());
+    ASSERT_TRUE (pickMode (program, input, *modeWindow, true));
     EXPECT_FALSE (windowsOf (program.pid).contains (modeWindowLabel));
+
+    // AUTO mode has started: the guide of its first step opens over the main window.
+    bool sawGuide = false;
+    while (!sawGuide && program.isRunning ())
+    {
+        for (const auto& label : windowsOf (program.pid))
+            sawGuide = sawGuide || label.startsWith (juce::String::fromUTF8 ("AUTO 모드 안내 "));
+        if (!sawGuide)
+            juce::Thread::sleep (50);
+    }
+    EXPECT_TRUE (sawGuide);
 
     ::kill (program.pid, SIGINT);
     EXPECT_EQ (program.waitForExit (), 0);
+    const auto text = program.output.loadFileAsString ();
+    EXPECT_FALSE (text.contains ("Leaked objects")) << text;
+}
+
+TEST (RealProgram, ClosingTheModeWindowQuitsWithoutAMainWindow)
+{
+    const auto app = programFile ();
+    if (!app.existsAsFile ())
+        GTEST_SKIP () << "program not built: " << app.getFullPathName ();
+    ASSERT_TRUE (run ("xwininfo -root -children").isNotEmpty ()) << "xwininfo (Debian's x11-utils) is needed";
+    XInput input;
+    ASSERT_TRUE (input.isReady ()) << "no X display";
+
+    Program program;
+    ASSERT_EQ (startAlone (program, app), Start::running) << "the program ended at once, status " << program.exitStatus;
+    const auto modeWindow = waitForWindow (program, modeWindowLabel);
+    ASSERT_TRUE (modeWindow.has_value ());
+
+    // Alt+F4 as the window manager delivers it: the program ends without opening the main
+    // window, the mode window deleted at shutdown (one left alive would show in the leak report).
+    ASSERT_TRUE (waitUntilShown (program, *modeWindow));
+    while (program.isRunning ())
+    {
+        const auto windows = windowsOf (program.pid);
+        ASSERT_FALSE (windows.contains ("VYR - Quorvane 1440x900"));
+        if (windows.contains (modeWindowLabel))
+            input.requestClose (modeWindow->id);
+        juce::Thread::sleep (100);
+    }
+    EXPECT_EQ (program.exitStatus, 0);
     const auto text = program.output.loadFileAsString ();
     EXPECT_FALSE (text.contains ("Leaked objects")) << text;
 }
