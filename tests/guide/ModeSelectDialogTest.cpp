@@ -306,3 +306,14 @@ TEST (ModeSelectDialog, LooksAsDesigned)
         juce::Colour (0xff141418).overlaidWith (juce::Colour (0xff0a84ff).withAlpha ((juce::uint8) 0x4c)), 6));
     delete window;
 }
+
+TEST (ModeSelectDialog, WithoutACallbackAClickStillClosesTheWindow)
+{
+    vyrfonts::installDefaultFaces ();
+    ModeSelectDialog::show (nullptr);
+    auto* window = modeWindow ();
+    ASSERT_NE (window, nullptr);
+    testgui::DesktopMouse (*window).click (card (*window, 1)->getScreenBounds ().getCentre ());
+    testgui::settle ();
+    EXPECT_EQ (modeWindow (), nullptr);
+}
