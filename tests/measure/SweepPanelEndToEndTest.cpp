@@ -8,6 +8,7 @@
 #include "setup/SpeakerChannel.h"
 #include "shell/VYRLookAndFeel.h"
 #include "support/Gui.h"
+#include "support/SimCarWindow.h"
 #include "widgets/VYRFonts.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +44,7 @@ protected:
 
     void SetUp () override
     {
-        auto& sim = SimulatedAudio::get ();
-        sim.setScene (testCar ());
-        sim.setClock (SimClock::fast, 0.0);
+        testgui::startSimulatedCar (testCar ());
         const auto error = openDefaultAudioDevice (engine.deviceManager, 2, 2);
         ASSERT_TRUE (error.isEmpty ()) << error;
         ASSERT_NE (engine.deviceManager.getCurrentAudioDevice (), nullptr);
@@ -72,9 +71,7 @@ protected:
         panel.reset ();
         engine.deviceManager.removeAudioCallback (&engine);
         engine.deviceManager.closeAudioDevice ();
-        auto& sim = SimulatedAudio::get ();
-        sim.setClock (SimClock::realTime);
-        sim.resetScene ();
+        testgui::stopSimulatedCar ();
     }
 
     // Clicks a row's "Measure" and waits until the page has recorded and shown the analysis.
@@ -101,17 +98,6 @@ protected:
     size_t lastIrSize = 0, lastMagSize = 0;
     double lastRate = 0.0;
 };
-
-// How many pixels of a rectangle are close to a colour.
-int countColour (const juce::Image& img, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
-{
-    int n = 0;
-    for (int y = area.getY (); y < area.getBottom (); ++y)
-        for (int x = area.getX (); x < area.getRight (); ++x)
-            if (testgui::near (img.getPixelAt (x, y), colour, tolerance))
-                ++n;
-    return n;
-}
 } // namespace
 
 TEST_F (SweepPanelEndToEnd, ThreeChannelsDelaysAdviceAndAnInvertedSpeaker)
@@ -158,9 +144,10 @@ TEST_F (SweepPanelEndToEnd, ThreeChannelsDelaysAdviceAndAnInvertedSpeaker)
     for (const char* id : {"fl_tw", "fr_tw", "sub_l"})
     {
         const auto colour = panel->getChannelColour (id);
-        EXPECT_GT (countColour (shot, panel->impulseChart->getBounds (), colour, 40), 20) << id;
+        EXPECT_GT (testgui::countColour (shot, panel->impulseChart->getBounds (), colour, 40), 20) << id;
     }
-    EXPECT_GT (countColour (shot, panel->frequencyChart->getBounds (), panel->getChannelColour ("sub_l"), 40), 200);
+    EXPECT_GT (testgui::countColour (shot, panel->frequencyChart->getBounds (), panel->getChannelColour ("sub_l"), 40),
+               200);
 
     // An inverted speaker: the polarity column reads the inverted text in red.
     sim.patchOutput (0, invertedWoofer);
@@ -182,9 +169,9 @@ TEST_F (SweepPanelEndToEnd, ThreeChannelsDelaysAdviceAndAnInvertedSpeaker)
     testgui::pump (20);
     const auto img = testgui::render (*panel);
     const auto table = panel->resultsTable.getBounds ();
-    EXPECT_GT (countColour (img, table, juce::Colour (0xfff87171), 40), 5) << "red inverted verdict";
+    EXPECT_GT (testgui::countColour (img, table, juce::Colour (0xfff87171), 40), 5) << "red inverted verdict";
     const auto rowArea = panel->resultsTable.getRowPosition (invRow, true).translated (table.getX (), table.getY ());
-    EXPECT_GT (countColour (img, rowArea.getIntersection (table), juce::Colour (0xfff87171), 40), 5)
+    EXPECT_GT (testgui::countColour (img, rowArea.getIntersection (table), juce::Colour (0xfff87171), 40), 5)
         << "in the inverted channel's row";
     testgui::saveScreenshot (img, "sweep_page_inverted.png");
 }

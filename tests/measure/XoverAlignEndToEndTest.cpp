@@ -1,10 +1,8 @@
 // Two channels measured on the time-alignment page of the whole program on the simulated car,
 // then aligned on the crossover-alignment page.
 
-#include "platform/SimulatedAudio.h"
-#include "shell/MainComponent.h"
 #include "support/Gui.h"
-#include "widgets/VYRFonts.h"
+#include "support/SimCarWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -21,35 +19,10 @@ SimScene testCar ()
     return s;
 }
 
-class XoverAlignEndToEnd : public ::testing::Test
+class XoverAlignEndToEnd : public testgui::SimCarWindow
 {
 protected:
-    static void SetUpTestSuite () { vyrfonts::installDefaultFaces (); }
-
-    void SetUp () override
-    {
-        auto& sim = SimulatedAudio::get ();
-        sim.setScene (testCar ());
-        sim.setClock (SimClock::fast, 0.0);
-        mc = std::make_unique<MainComponent> ();
-        ASSERT_NE (mc->engine.deviceManager.getCurrentAudioDevice (), nullptr);
-    }
-    void TearDown () override
-    {
-        mc.reset ();
-        auto& sim = SimulatedAudio::get ();
-        sim.setClock (SimClock::realTime);
-        sim.resetScene ();
-    }
-
-    void switchOn (const juce::String& id)
-    {
-        for (auto* b : mc->channelsPanel->channelButtons)
-            if (b->id == id)
-                b->mouseDown (juce::MouseEvent (juce::Desktop::getInstance ().getMainMouseSource (), {}, {}, 1.0f, 0.0f,
-                                                0.0f, 0.0f, 0.0f, b, b, juce::Time::getCurrentTime (), {},
-                                                juce::Time::getCurrentTime (), 1, false));
-    }
+    SimScene scene () const override { return testCar (); }
 
     // Measures one row of the time-alignment page on a device output (1-based).
     bool measure (const juce::String& id, int output)
@@ -74,8 +47,6 @@ protected:
         testgui::pump (20);
         return page.resultLabel.getText ();
     }
-
-    std::unique_ptr<MainComponent> mc;
 };
 } // namespace
 

@@ -1,36 +1,7 @@
 #include "platform/DefaultOpener.h"
+#include "support/ScopedProcessEnv.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <unistd.h>
-
-namespace
-{
-// Puts dir first on PATH for the lifetime of the object.
-struct ScopedPathPrefix
-{
-    explicit ScopedPathPrefix (const juce::File& dir)
-    {
-        const char* old = ::getenv ("PATH");
-        saved = old != nullptr ? old : "";
-        const auto path = dir.getFullPathName ().toStdString () + ":" + saved;
-        ::setenv ("PATH", path.c_str (), 1);
-    }
-    ~ScopedPathPrefix () { ::setenv ("PATH", saved.c_str (), 1); }
-    std::string saved;
-};
-
-struct ScopedWorkingDirectory
-{
-    explicit ScopedWorkingDirectory (const juce::File& dir) : saved (juce::File::getCurrentWorkingDirectory ())
-    {
-        dir.setAsCurrentWorkingDirectory ();
-    }
-    ~ScopedWorkingDirectory () { saved.setAsCurrentWorkingDirectory (); }
-    juce::File saved;
-};
-} // namespace
 
 TEST (DefaultOpener, HandsTheFileNameToXdgOpenAsOneArgumentWithoutAShell)
 {
@@ -57,8 +28,8 @@ TEST (DefaultOpener, HandsTheFileNameToXdgOpenAsOneArgumentWithoutAShell)
     ASSERT_EQ (report.getFileName (), "$(touch x) 20260101.pdf");
     ASSERT_TRUE (report.replaceWithText ("%PDF-1.4\n"));
 
-    ScopedPathPrefix path (bin);
-    ScopedWorkingDirectory cwd (work);
+    testenv::ScopedPathPrefix path (bin);
+    testenv::ScopedWorkingDirectory cwd (work);
 
     auto process = DefaultOpener::start (report);
     ASSERT_NE (process, nullptr);

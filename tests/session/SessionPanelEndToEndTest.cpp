@@ -8,6 +8,8 @@
 #include "session/SessionTestData.h"
 #include "shell/MainComponent.h"
 #include "support/Gui.h"
+#include "support/ScopedProcessEnv.h"
+#include "support/SimCarWindow.h"
 #include "widgets/VYRFonts.h"
 
 #include <gtest/gtest.h>
@@ -61,16 +63,6 @@ SimScene testCar ()
     return s;
 }
 
-int countColour (const juce::Image& img, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
-{
-    int n = 0;
-    for (int y = area.getY (); y < area.getBottom (); ++y)
-        for (int x = area.getX (); x < area.getRight (); ++x)
-            if (testgui::near (img.getPixelAt (x, y), colour, tolerance))
-                ++n;
-    return n;
-}
-
 // The preview window the page opened, or null.
 ReportPreview* openPreview ()
 {
@@ -92,51 +84,15 @@ void closePreviews ()
     }
 }
 
-class SavePageOnSimulatedCar : public ::testing::Test
+class SavePageOnSimulatedCar : public testgui::SimCarWindow
 {
 protected:
-    static void SetUpTestSuite () { vyrfonts::installDefaultFaces (); }
-
-    void SetUp () override
-    {
-        auto& sim = SimulatedAudio::get ();
-        sim.setScene (testCar ());
-        sim.setClock (SimClock::fast, 0.0);
-        mc = std::make_unique<MainComponent> ();
-        ASSERT_NE (mc->engine.deviceManager.getCurrentAudioDevice (), nullptr);
-    }
+    SimScene scene () const override { return testCar (); }
 
     void TearDown () override
     {
         closePreviews ();
-        mc.reset ();
-        auto& sim = SimulatedAudio::get ();
-        sim.setClock (SimClock::realTime);
-        sim.resetScene ();
-    }
-
-    void openFromSidebar (const juce::String& id)
-    {
-        for (auto* row : mc->sidebar->rows)
-            if (row->id == id)
-                row->triggerClick ();
-        testgui::pump (30);
-        ASSERT_EQ (mc->currentPanelId, id);
-    }
-
-    void switchOn (const juce::String& id)
-    {
-        for (auto* b : mc->channelsPanel->channelButtons)
-            if (b->id == id)
-                b->mouseDown (juce::MouseEvent (juce::Desktop::getInstance ().getMainMouseSource (), {}, {}, 1.0f, 0.0f,
-                                                0.0f, 0.0f, 0.0f, b, b, juce::Time::getCurrentTime (), {},
-                                                juce::Time::getCurrentTime (), 1, false));
-    }
-
-    void waitUntil (const std::function<bool ()>& done)
-    {
-        while (!done ())
-            testgui::pump (10);
+        SimCarWindow::TearDown ();
     }
 
     // Clicks "Measure" on the time-alignment page with the output cabled to one speaker.
@@ -157,8 +113,6 @@ protected:
         b.triggerClick ();
         testgui::settle ();
     }
-
-    std::unique_ptr<MainComponent> mc;
 };
 
 struct Truth
@@ -378,35 +332,12 @@ TEST_F (SavePageOnSimulatedCar, SavesReportsPreviewsAndLoadsBackIntoAFreshProgra
     const auto shot = testgui::render (sweep);
     testgui::saveScreenshot (shot, "sweep_page_after_load.png");
     for (const auto& c : channels)
-        EXPECT_GT (countColour (shot, sweep.impulseChart->getBounds (), sweep.getChannelColour (c.id), 40), 20) << c.id;
+        EXPECT_GT (testgui::countColour (shot, sweep.impulseChart->getBounds (), sweep.getChannelColour (c.id), 40), 20)
+            << c.id;
 }
 
 namespace
 {
-// Puts a directory first on PATH, and restores PATH afterwards.
-struct ScopedPathPrefix
-{
-    explicit ScopedPathPrefix (const juce::File& dir)
-    {
-        const char* old = ::getenv ("PATH");
-        saved = old != nullptr ? old : "";
-        const auto path = dir.getFullPathName ().toStdString () + ":" + saved;
-        ::setenv ("PATH", path.c_str (), 1);
-    }
-    ~ScopedPathPrefix () { ::setenv ("PATH", saved.c_str (), 1); }
-    std::string saved;
-};
-
-struct ScopedWorkingDirectory
-{
-    explicit ScopedWorkingDirectory (const juce::File& dir) : saved (juce::File::getCurrentWorkingDirectory ())
-    {
-        dir.setAsCurrentWorkingDirectory ();
-    }
-    ~ScopedWorkingDirectory () { saved.setAsCurrentWorkingDirectory (); }
-    juce::File saved;
-};
-
 // The test program keeps launching off; this one test launches for real.
 struct ScopedLaunching
 {
@@ -467,8 +398,8 @@ TEST (SavePageLauncher, TitleWithACommandIsHandedToTheOpenerAsOneArgument)
     ASSERT_EQ (page.titleEditor.getText (), "$(touch x)") << page.statusLabel.getText ();
 
     ScopedLaunching launching;
-    ScopedPathPrefix path (bin);
-    ScopedWorkingDirectory cwd (work);
+    testenv::ScopedPathPrefix path (bin);
+    testenv::ScopedWorkingDirectory cwd (work);
     const auto date = juce::Time::getCurrentTime ().formatted ("%Y%m%d");
     const std::pair<juce::TextButton*, const char*> opened[] = {{&page.pdfButton, ".pdf"}, {&page.htmlButton, ".html"}};
     for (const auto& [button, extension] : opened)

@@ -4,6 +4,7 @@
 #include "platform/SimulatedAudio.h"
 #include "platform/SimulatedAudioDeviceType.h"
 #include "shell/MainComponent.h"
+#include "support/AppWindows.h"
 #include "support/Gui.h"
 #include "widgets/VYRFonts.h"
 
@@ -78,12 +79,7 @@ struct AutoDriverTest : ::testing::Test
     // The completion alert, when one is open.
     static juce::AlertWindow* completionAlert ()
     {
-        auto* mcm = juce::ModalComponentManager::getInstance ();
-        for (int i = 0; i < mcm->getNumModalComponents (); ++i)
-            if (auto* a = dynamic_cast<juce::AlertWindow*> (mcm->getModalComponent (i)))
-                if (a->getName () == u ("AUTO 모드 완료"))
-                    return a;
-        return nullptr;
+        return testgui::findModal<juce::AlertWindow> (u ("AUTO 모드 완료"));
     }
 
     void setActive (std::initializer_list<const char*> ids)

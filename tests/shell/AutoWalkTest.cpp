@@ -7,8 +7,10 @@
 #include "platform/SimulatedAudio.h"
 #include "shell/MainComponent.h"
 #include "shell/VYRApplication.h"
+#include "support/AppWindows.h"
 #include "support/DesktopMouse.h"
 #include "support/Gui.h"
+#include "support/SimCarWindow.h"
 #include "widgets/VYRFonts.h"
 
 #include <gtest/gtest.h>
@@ -30,27 +32,16 @@ SimScene testCar ()
     return s;
 }
 
-// The open dialog with this title at the top of the modal stack, or null.
-juce::DialogWindow* openDialog (const juce::String& title)
-{
-    auto* mcm = juce::ModalComponentManager::getInstance ();
-    for (int i = 0; i < mcm->getNumModalComponents (); ++i)
-        if (auto* d = dynamic_cast<juce::DialogWindow*> (mcm->getModalComponent (i)))
-            if (d->getName () == title)
-                return d;
-    return nullptr;
-}
-
 AutoGuideContent* openGuide ()
 {
-    if (auto* d = openDialog (u ("AUTO 모드 안내")))
+    if (auto* d = testgui::findModal<juce::DialogWindow> (u ("AUTO 모드 안내")))
         return dynamic_cast<AutoGuideContent*> (d->getContentComponent ());
     return nullptr;
 }
 
 AutoStepList::Rows* openStepList ()
 {
-    if (auto* d = openDialog (u ("AUTO 모드 — 전체 단계")))
+    if (auto* d = testgui::findModal<juce::DialogWindow> (u ("AUTO 모드 — 전체 단계")))
         if (auto* v = dynamic_cast<juce::Viewport*> (d->getContentComponent ()))
             return dynamic_cast<AutoStepList::Rows*> (v->getViewedComponent ());
     return nullptr;
@@ -58,12 +49,7 @@ AutoStepList::Rows* openStepList ()
 
 juce::AlertWindow* completionAlert ()
 {
-    auto* mcm = juce::ModalComponentManager::getInstance ();
-    for (int i = 0; i < mcm->getNumModalComponents (); ++i)
-        if (auto* a = dynamic_cast<juce::AlertWindow*> (mcm->getModalComponent (i)))
-            if (a->getName () == u ("AUTO 모드 완료"))
-                return a;
-    return nullptr;
+    return testgui::findModal<juce::AlertWindow> (u ("AUTO 모드 완료"));
 }
 
 class AutoWalk : public ::testing::Test
@@ -71,12 +57,7 @@ class AutoWalk : public ::testing::Test
 protected:
     static void SetUpTestSuite () { vyrfonts::installDefaultFaces (); }
 
-    void SetUp () override
-    {
-        auto& sim = SimulatedAudio::get ();
-        sim.setScene (testCar ());
-        sim.setClock (SimClock::fast, 0.0);
-    }
+    void SetUp () override { testgui::startSimulatedCar (testCar ()); }
 
     void TearDown () override
     {
@@ -87,9 +68,7 @@ protected:
         }
         app.shutdown ();
         testgui::settle ();
-        auto& sim = SimulatedAudio::get ();
-        sim.setClock (SimClock::realTime);
-        sim.resetScene ();
+        testgui::stopSimulatedCar ();
     }
 
     // A click on a button as the user makes it: the pointer pressed and released over it.
@@ -200,12 +179,7 @@ protected:
 TEST_F (AutoWalk, EighteenStepsOnTheSimulatedCar)
 {
     // Splash, then the mode choice: the AUTO card.
-    app.initialise ({});
-    auto* splash = app.getSplash ();
-    ASSERT_NE (splash, nullptr);
-    for (int i = 0; i < SplashScreen::endTicks; ++i)
-        splash->timerCallback ();
-    auto* modeWindow = testgui::findModeWindow ();
+    auto* modeWindow = testgui::modeWindowAfterSplash (app);
     ASSERT_NE (modeWindow, nullptr);
     auto* autoCard = modeWindow->getContentComponent ()->getChildComponent (0);
     ASSERT_NE (autoCard, nullptr);

@@ -342,14 +342,47 @@ juce::File programFile ()
     return juce::File (VYR_TEST_OUTPUT_DIR).getParentDirectory ().getChildFile ("VYR");
 }
 
+// The built program and an X display whose windows xwininfo lists.
+class RealProgram : public ::testing::Test
+{
+protected:
+    void SetUp () override
+    {
+        if (!app.existsAsFile ())
+            GTEST_SKIP () << "program not built: " << app.getFullPathName ();
+        ASSERT_TRUE (run ("xwininfo -root -children").isNotEmpty ()) << "xwininfo (Debian's x11-utils) is needed";
+    }
+
+    // Starts the program alone and waits until its mode choice shows.
+    void startToModeChoice (Program& program, std::optional<TopWindow>& modeWindow)
+    {
+        ASSERT_EQ (startAlone (program, app), Start::running)
+            << "the program ended at once, status " << program.exitStatus;
+        modeWindow = waitForWindow (program, modeWindowLabel);
+        ASSERT_TRUE (modeWindow.has_value ());
+    }
+
+    const juce::File app = programFile ();
+};
+
+// A program that ended on its own shows no leaked objects in its output.
+void expectNoLeaks (Program& program)
+{
+    const auto text = program.output.loadFileAsString ();
+    EXPECT_FALSE (text.contains ("Leaked objects")) << text;
+}
+
+// A quit request (Ctrl+C): the program ends cleanly.
+void expectCleanQuit (Program& program)
+{
+    ::kill (program.pid, SIGINT);
+    EXPECT_EQ (program.waitForExit (), 0);
+    expectNoLeaks (program);
+}
 } // namespace
 
-TEST (RealProgram, SplashModeChoiceMainWindowSecondStartExitsQuitIsClean)
+TEST_F (RealProgram, SplashModeChoiceMainWindowSecondStartExitsQuitIsClean)
 {
-    const auto app = programFile ();
-    if (!app.existsAsFile ())
-        GTEST_SKIP () << "program not built: " << app.getFullPathName ();
-    ASSERT_TRUE (run ("xwininfo -root -children").isNotEmpty ()) << "xwininfo (Debian's x11-utils) is needed";
     XInput input;
     ASSERT_TRUE (input.isReady ()) << "no X display";
 
@@ -394,25 +427,17 @@ TEST (RealProgram, SplashModeChoiceMainWindowSecondStartExitsQuitIsClean)
     EXPECT_EQ (instanceLockHolder (), first.pid);
 
     // A quit request (Ctrl+C) with the main window open and the simulated device running.
-    ::kill (first.pid, SIGINT);
-    EXPECT_EQ (first.waitForExit (), 0);
-    const auto text = first.output.loadFileAsString ();
-    EXPECT_FALSE (text.contains ("Leaked objects")) << text;
+    expectCleanQuit (first);
 }
 
-TEST (RealProgram, AutoCardOpensTheMainWindowAndStartsAutoModeQuitIsClean)
+TEST_F (RealProgram, AutoCardOpensTheMainWindowAndStartsAutoModeQuitIsClean)
 {
-    const auto app = programFile ();
-    if (!app.existsAsFile ())
-        GTEST_SKIP () << "program not built: " << app.getFullPathName ();
-    ASSERT_TRUE (run ("xwininfo -root -children").isNotEmpty ()) << "xwininfo (Debian's x11-utils) is needed";
     XInput input;
     ASSERT_TRUE (input.isReady ()) << "no X display";
 
     Program program;
-    ASSERT_EQ (startAlone (program, app), Start::running) << "the program ended at once, status " << program.exitStatus;
-    const auto modeWindow = waitForWindow (program, modeWindowLabel);
-    ASSERT_TRUE (modeWindow.has_value ());
+    std::optional<TopWindow> modeWindow;
+    ASSERT_NO_FATAL_FAILURE (startToModeChoice (program, modeWindow));
 
     ASSERT_TRUE (pickMode (program, input, *modeWindow, true));
     EXPECT_FALSE (windowsOf (program.pid).contains (modeWindowLabel));
@@ -428,25 +453,17 @@ TEST (RealProgram, AutoCardOpensTheMainWindowAndStartsAutoModeQuitIsClean)
     }
     EXPECT_TRUE (sawGuide);
 
-    ::kill (program.pid, SIGINT);
-    EXPECT_EQ (program.waitForExit (), 0);
-    const auto text = program.output.loadFileAsString ();
-    EXPECT_FALSE (text.contains ("Leaked objects")) << text;
+    expectCleanQuit (program);
 }
 
-TEST (RealProgram, ClosingTheModeWindowQuitsWithoutAMainWindow)
+TEST_F (RealProgram, ClosingTheModeWindowQuitsWithoutAMainWindow)
 {
-    const auto app = programFile ();
-    if (!app.existsAsFile ())
-        GTEST_SKIP () << "program not built: " << app.getFullPathName ();
-    ASSERT_TRUE (run ("xwininfo -root -children").isNotEmpty ()) << "xwininfo (Debian's x11-utils) is needed";
     XInput input;
     ASSERT_TRUE (input.isReady ()) << "no X display";
 
     Program program;
-    ASSERT_EQ (startAlone (program, app), Start::running) << "the program ended at once, status " << program.exitStatus;
-    const auto modeWindow = waitForWindow (program, modeWindowLabel);
-    ASSERT_TRUE (modeWindow.has_value ());
+    std::optional<TopWindow> modeWindow;
+    ASSERT_NO_FATAL_FAILURE (startToModeChoice (program, modeWindow));
 
     // Alt+F4 as the window manager delivers it: the program ends without opening the main
     // window, the mode window deleted at shutdown (one left alive would show in the leak report).
@@ -460,16 +477,11 @@ TEST (RealProgram, ClosingTheModeWindowQuitsWithoutAMainWindow)
         juce::Thread::sleep (100);
     }
     EXPECT_EQ (program.exitStatus, 0);
-    const auto text = program.output.loadFileAsString ();
-    EXPECT_FALSE (text.contains ("Leaked objects")) << text;
+    expectNoLeaks (program);
 }
 
-TEST (RealProgram, QuitDuringTheSplashIsClean)
+TEST_F (RealProgram, QuitDuringTheSplashIsClean)
 {
-    const auto app = programFile ();
-    if (!app.existsAsFile ())
-        GTEST_SKIP () << "program not built: " << app.getFullPathName ();
-    ASSERT_TRUE (run ("xwininfo -root -children").isNotEmpty ()) << "xwininfo (Debian's x11-utils) is needed";
 
     Program program;
     ASSERT_EQ (startAlone (program, app), Start::running) << "the program ended at once, status " << program.exitStatus;
@@ -479,8 +491,5 @@ TEST (RealProgram, QuitDuringTheSplashIsClean)
 
     // ...Ctrl+C while the splash counts down: the program ends with the splash deleted
     // (a splash left alive would show in the leak report) and never opens the main window.
-    ::kill (program.pid, SIGINT);
-    EXPECT_EQ (program.waitForExit (), 0);
-    const auto text = program.output.loadFileAsString ();
-    EXPECT_FALSE (text.contains ("Leaked objects")) << text;
+    expectCleanQuit (program);
 }

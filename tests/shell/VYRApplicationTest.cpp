@@ -1,5 +1,6 @@
 #include "shell/VYRApplication.h"
 #include "shell/MainComponent.h"
+#include "support/AppWindows.h"
 #include "support/DesktopMouse.h"
 #include "support/Gui.h"
 
@@ -108,13 +109,7 @@ TEST (VYRApplication, ClosingTheMainWindowOrTheSplashAsksToQuit)
 TEST (VYRApplication, ClosingTheModeWindowAsksToQuitAndOpensNothing)
 {
     QuitCountingApplication app;
-    app.initialise ({});
-    auto* splash = app.getSplash ();
-    ASSERT_NE (splash, nullptr);
-    for (int i = 0; i < SplashScreen::endTicks; ++i)
-        splash->timerCallback ();
-
-    auto* modeWindow = testgui::findModeWindow ();
+    auto* modeWindow = testgui::modeWindowAfterSplash (app);
     ASSERT_NE (modeWindow, nullptr);
     modeWindow->userTriedToCloseWindow (); // the system's close command (Alt+F4)
     EXPECT_EQ (app.quitRequests, 1);

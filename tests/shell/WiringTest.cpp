@@ -2,9 +2,9 @@
 // the stand-in records what reaches it and serves as the spy.
 #include "engine/MicCalibration.h"
 #include "engine/ReferenceLevels.h"
-#include "platform/SimulatedAudio.h"
 #include "shell/MainComponent.h"
 #include "support/Gui.h"
+#include "support/SimCarWindow.h"
 #include "widgets/VYRFonts.h"
 
 #include <gtest/gtest.h>
@@ -478,60 +478,20 @@ namespace
 {
 // The whole program on the simulated car, driven as a newcomer would: switch two channels
 // on, measure them on "Time Alignment", look at the waterfall, run a 1 kHz THD.
-class NewcomerOnSimulatedCar : public ::testing::Test
+class NewcomerOnSimulatedCar : public testgui::SimCarWindow
 {
 protected:
-    static void SetUpTestSuite () { vyrfonts::installDefaultFaces (); }
-
-    void SetUp () override
+    SimScene scene () const override
     {
-        auto& sim = SimulatedAudio::get ();
         SimScene car = SimScene::defaultCar ();
         car.speakers[0].a2 = 0.08f; // the left door's amplifier bends a little
-        sim.setScene (car);
-        sim.setClock (SimClock::fast, 0.0);
-        mc = std::make_unique<MainComponent> ();
-        ASSERT_NE (mc->engine.deviceManager.getCurrentAudioDevice (), nullptr);
-    }
-    void TearDown () override
-    {
-        mc.reset ();
-        auto& sim = SimulatedAudio::get ();
-        sim.setClock (SimClock::realTime);
-        sim.resetScene ();
-    }
-
-    void openFromSidebar (const juce::String& id)
-    {
-        for (auto* row : mc->sidebar->rows)
-            if (row->id == id)
-                row->triggerClick ();
-        testgui::pump (30);
-        ASSERT_EQ (mc->currentPanelId, id);
-    }
-
-    void switchOn (const juce::String& id)
-    {
-        for (auto* b : mc->channelsPanel->channelButtons)
-            if (b->id == id)
-                b->mouseDown (juce::MouseEvent (juce::Desktop::getInstance ().getMainMouseSource (), {}, {}, 1.0f, 0.0f,
-                                                0.0f, 0.0f, 0.0f, b, b, juce::Time::getCurrentTime (), {},
-                                                juce::Time::getCurrentTime (), 1, false));
-    }
-
-    // Runs the message loop until the page reaches the state the test needs.
-    void waitUntil (const std::function<bool ()>& done)
-    {
-        while (!done ())
-            testgui::pump (10);
+        return car;
     }
 
     void screenshot (const char* name)
     {
         testgui::saveScreenshot (testgui::render (*mc), juce::String (name) + ".png");
     }
-
-    std::unique_ptr<MainComponent> mc;
 };
 } // namespace
 

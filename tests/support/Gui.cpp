@@ -74,6 +74,16 @@ int countInk (const juce::Image& image, juce::Rectangle<int> area, juce::Colour 
     return n;
 }
 
+int countColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    int n = 0;
+    for (int y = area.getY (); y < area.getBottom (); ++y)
+        for (int x = area.getX (); x < area.getRight (); ++x)
+            if (near (image.getPixelAt (x, y), colour, tolerance))
+                ++n;
+    return n;
+}
+
 void settle ()
 {
     for (int round = 0; round < 2; ++round)

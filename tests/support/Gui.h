@@ -30,6 +30,9 @@ juce::Button* findButton (juce::Component& root, const juce::String& text);
 
 // Counts pixels that differ from the background by more than tolerance.
 int countInk (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background, int tolerance = 24);
+
+// Counts pixels of a rectangle that are within tolerance of a colour.
+int countColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance);
 } // namespace testgui
 
 #define VYR_EXPECT_COLOUR(actual, expected, tol)                                                                       \

@@ -2,10 +2,8 @@
 // noise and from its stored sweep of the same output, then its corrections sent to the live EQ.
 
 #include "engine/OutputChain.h"
-#include "platform/SimulatedAudio.h"
-#include "shell/MainComponent.h"
 #include "support/Gui.h"
-#include "widgets/VYRFonts.h"
+#include "support/SimCarWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -28,36 +26,14 @@ void click (juce::Button& b)
     }
 }
 
-class ChannelTargetEndToEnd : public ::testing::Test
+class ChannelTargetEndToEnd : public testgui::SimCarWindow
 {
 protected:
-    static void SetUpTestSuite () { vyrfonts::installDefaultFaces (); }
-
-    void SetUp () override
+    SimScene scene () const override
     {
-        auto& sim = SimulatedAudio::get ();
-        auto scene = SimScene::plainCar ();
-        scene.noise.levelDb = -90.0f;
-        sim.setScene (scene);
-        sim.setClock (SimClock::fast, 0.0);
-        mc = std::make_unique<MainComponent> ();
-        ASSERT_NE (mc->engine.deviceManager.getCurrentAudioDevice (), nullptr);
-    }
-    void TearDown () override
-    {
-        mc.reset ();
-        auto& sim = SimulatedAudio::get ();
-        sim.setClock (SimClock::realTime);
-        sim.resetScene ();
-    }
-
-    void switchOn (const juce::String& id)
-    {
-        for (auto* b : mc->channelsPanel->channelButtons)
-            if (b->id == id)
-                b->mouseDown (juce::MouseEvent (juce::Desktop::getInstance ().getMainMouseSource (), {}, {}, 1.0f, 0.0f,
-                                                0.0f, 0.0f, 0.0f, b, b, juce::Time::getCurrentTime (), {},
-                                                juce::Time::getCurrentTime (), 1, false));
+        auto car = SimScene::plainCar ();
+        car.noise.levelDb = -90.0f;
+        return car;
     }
 
     // Measures one row of the time-alignment page on a device output (1-based); waits for it to finish.
@@ -72,8 +48,6 @@ protected:
         while (sweep.getSweepResults ().empty ())
             testgui::pump (10);
     }
-
-    std::unique_ptr<MainComponent> mc;
 };
 } // namespace
 
