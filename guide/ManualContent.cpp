@@ -1,6 +1,5 @@
 #include "guide/ManualContent.h"
 
-#include "guide/ManualPanel.h"
 #include "guide/MenuInfo.h"
 
 #include <initializer_list>
@@ -407,9 +406,8 @@ bool isStepLine (const juce::String& line)
 }
 } // namespace
 
-void buildManualContent (ManualPanel& panel)
+void buildManualContent (std::vector<ManualChapter>& chapters)
 {
-    auto& chapters = panel.chapters;
     addIntroductoryChapters (chapters);
 
     // Pages without a help entry get no chapter; the numbers stay consecutive.

@@ -5,8 +5,6 @@
 #include <utility>
 #include <vector>
 
-class ManualPanel;
-
 // One block of a manual chapter, drawn full width under the one before.
 struct ManualBlock
 {
@@ -38,8 +36,8 @@ struct ManualChapter
 
 using ManualButtonRows = std::vector<std::pair<juce::String, juce::String>>;
 
-// Appends every chapter of the manual to the panel's chapter list.
-void buildManualContent (ManualPanel& panel);
+// Appends every chapter of the manual to the list.
+void buildManualContent (std::vector<ManualChapter>& chapters);
 
 // The buttons a page chapter explains (label, text), in order; none for an unknown id.
 ManualButtonRows buttonHelpFor (const juce::String& pageId);

@@ -96,7 +96,7 @@ void ManualPanel::Content::paint (juce::Graphics& g)
 
 ManualPanel::ManualPanel ()
 {
-    buildManualContent (*this);
+    buildManualContent (chapters);
 
     for (size_t i = 0; i < chapters.size (); ++i)
     {

@@ -1,5 +1,4 @@
 #include "guide/ManualContent.h"
-#include "guide/ManualPanel.h"
 #include "guide/MenuInfo.h"
 
 #include <gtest/gtest.h>
@@ -53,10 +52,9 @@ std::string serialise (const std::vector<ManualBlock>& blocks)
 
 std::vector<ManualChapter> buildChapters ()
 {
-    ManualPanel panel;
-    panel.chapters.clear ();
-    buildManualContent (panel);
-    return panel.chapters;
+    std::vector<ManualChapter> chapters;
+    buildManualContent (chapters);
+    return chapters;
 }
 
 const char* const pageOrder[] = {"device",     "channels", "xover",      "reflevel",     "soundmeter", "pinknoise",

@@ -146,7 +146,9 @@ TEST_F (XoverAlignPanelTest, AutoAlignOfALinkwitzRileyPair)
             // After alignment the corrected sum is flat at 0 dB across the crossover.
             for (size_t i = 0; i < 320; ++i)
                 if (curves[3].freqs[i] > 200.0f && curves[3].freqs[i] < 10000.0f)
+                {
                     ASSERT_NEAR (curves[3].values[i], 0.0f, 0.1f) << c.what << " at " << curves[3].freqs[i];
+                }
         }
         testgui::saveScreenshot (testgui::render (panel),
                                  "xover_align_page_case" + juce::String ((int) (&c - cases)) + ".png");
