@@ -1,29 +1,18 @@
 #include "session/ReportHtml.h"
 
 #include "session/FileReplace.h"
+#include "session/ReportNumbers.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
+using reportNumbers::fixed;
+using reportNumbers::truncated;
+
 juce::String k (const char* utf8)
 {
     return juce::String::fromUTF8 (utf8);
-}
-
-juce::String fixed (float value, int decimals)
-{
-    return juce::String ((double) value, decimals);
-}
-
-// Truncated toward zero; a value no integer holds is shown at the nearest end.
-juce::String truncated (double value)
-{
-    if (std::isnan (value))
-        return "0";
-    const double t = std::trunc (juce::jlimit (-9.0e18, 9.0e18, value));
-    return juce::String ((juce::int64) t);
 }
 
 const char* const styleLines[] = {

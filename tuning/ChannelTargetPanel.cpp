@@ -531,29 +531,6 @@ void ChannelTargetPanel::timerCallback ()
         updateAnalysis ();
 }
 
-juce::Rectangle<int> ChannelTargetPanel::chartRow () const
-{
-    const int W = std::max (0, getWidth () - 32);
-    int top = 16;
-    int left = std::max (0, getHeight () - 32);
-    auto cut = [&] (int h)
-    {
-        const int c = std::clamp (h, 0, left);
-        const int y = top;
-        top += c;
-        left -= c;
-        return juce::Rectangle<int> (16, y, W, c);
-    };
-    cut (30);
-    cut (12);
-    if (!groupBoxes.isEmpty ())
-    {
-        cut (groupRowHeight);
-        cut (12);
-    }
-    return cut (std::max (220, left - 166));
-}
-
 void ChannelTargetPanel::resized ()
 {
     const int W = std::max (0, getWidth () - 32);
@@ -578,6 +555,7 @@ void ChannelTargetPanel::resized ()
         cut (12);
     }
     const auto row = cut (std::max (220, left - 166));
+    chartRowArea = row;
     const int column = std::min (W, (int) (0.62 * W));
     chart->setBounds (24, row.getY () + 8, std::max (0, column - 16), std::max (0, row.getHeight () - 16));
     cut (12);
@@ -620,7 +598,7 @@ void ChannelTargetPanel::resized ()
 void ChannelTargetPanel::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black);
-    const auto row = chartRow ();
+    const auto row = chartRowArea;
     const int W = row.getWidth ();
     const int column = std::min (W, (int) (0.62 * W));
     g.setColour (card);

@@ -116,6 +116,7 @@ public:
 private:
     ChannelTargetSources sources () const;
     std::vector<juce::String> selectedIds () const;
-    juce::Rectangle<int> chartRow () const;
     void drawGuidance (juce::Graphics& g, juce::Rectangle<int> box);
+
+    juce::Rectangle<int> chartRowArea; // the chart card's row, as the last layout placed it
 };

@@ -1,0 +1,18 @@
+#include "session/ReportNumbers.h"
+
+#include <cmath>
+
+namespace reportNumbers
+{
+juce::String fixed (float value, int decimals)
+{
+    return juce::String ((double) value, decimals);
+}
+
+juce::String truncated (double value)
+{
+    if (std::isnan (value))
+        return "0";
+    return juce::String ((juce::int64) std::trunc (juce::jlimit (-9.0e18, 9.0e18, value)));
+}
+} // namespace reportNumbers
