@@ -136,8 +136,8 @@ TEST_F (SweepPanelEndToEnd, ThreeChannelsDelaysAdviceAndAnInvertedSpeaker)
     EXPECT_EQ (panel->tableModel.rows[1].vsRef, "+0.50ms");
     EXPECT_EQ (panel->tableModel.rows[2].vsRef, "+2.00ms");
 
-    testgui::pump (600); // the activity label clears on the next 500 ms tick
-    EXPECT_TRUE (panel->activityLabel.getText ().isEmpty ());
+    // The activity label clears on the page's next 500 ms tick.
+    testgui::pumpUntil ([&] { return panel->activityLabel.getText ().isEmpty (); });
     const auto shot = testgui::render (*panel);
     testgui::saveScreenshot (shot, "sweep_page_three_channels.png");
     // The impulse chart shows each channel's peak in its colour (the magnitudes coincide, the last on top).
@@ -291,8 +291,7 @@ TEST_F (SweepPanelEndToEnd, LeavingMidSweepStopsAndMeasuringAgainWorks)
     EXPECT_EQ (rowStatus ("fr_tw"), "Measuring...");
     EXPECT_EQ (panel->statusLabel.getText (), "Measuring: fr_tw");
     sim.step (10);
-    testgui::pump (600);
-    EXPECT_EQ (panel->activityLabel.getText (), "Measuring fr_tw...");
+    testgui::pumpUntil ([&] { return panel->activityLabel.getText () == "Measuring fr_tw..."; });
 
     // A second channel's button is ignored while one runs.
     panel->rows.at ("fl_tw")->measureButton.triggerClick ();

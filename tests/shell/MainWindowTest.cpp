@@ -29,8 +29,8 @@ TEST (MainWindow, OpensCentredAt1440x900WithTheMainComponent)
     EXPECT_EQ (limits->getMaximumWidth (), 3840);
     EXPECT_EQ (limits->getMaximumHeight (), 2160);
 
-    // Let the status timer run once, then keep a picture of the whole window content.
-    testgui::pump (700);
+    // Wait for the status timer's first tick, then keep a picture of the whole window content.
+    testgui::pumpUntil ([&] { return content->statusLabel.getText ().isNotEmpty (); });
     EXPECT_TRUE (content->statusLabel.getText ().endsWith ("VYR v0.4.2") ||
                  content->statusLabel.getText ().endsWith ("JUCE"));
     const auto image = testgui::render (*content);

@@ -84,6 +84,12 @@ int countColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colo
     return n;
 }
 
+void pumpUntil (const std::function<bool ()>& done)
+{
+    while (!done ())
+        pump (10);
+}
+
 void settle ()
 {
     for (int round = 0; round < 2; ++round)

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace testgui
 {
 // Runs the message loop for at least ms milliseconds and until every message queued before
@@ -12,6 +14,10 @@ void pump (int ms);
 
 // Runs the message loop until every message posted so far, and those they post in turn, has run.
 void settle ();
+
+// Runs the message loop until the condition holds (a timer has ticked, a label has changed);
+// a condition that never holds ends in the test runner's time-out.
+void pumpUntil (const std::function<bool ()>& done);
 
 // The component rendered at scale 1 into an ARGB image of its own size.
 juce::Image render (juce::Component& c);

@@ -57,7 +57,6 @@ void SimCarWindow::switchOn (const juce::String& id)
 
 void SimCarWindow::waitUntil (const std::function<bool ()>& done)
 {
-    while (!done ())
-        pump (10);
+    pumpUntil (done);
 }
 } // namespace testgui
