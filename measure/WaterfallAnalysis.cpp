@@ -107,9 +107,15 @@ PhaseView computePhaseView (const std::vector<float>& magDb, const std::vector<f
         return v;
     }
 
-    auto d = computePhaseDecomposition (magDb, phaseDeg, sampleRate);
     v.updateInfo = true;
-    if (d.valid && (phaseMode == 2 || phaseMode == 3))
+    // The decomposition of a long response takes tens of milliseconds: only the modes that show it pay.
+    if (phaseMode != 2 && phaseMode != 3)
+    {
+        v.phaseDeg = phaseDeg;
+        return v;
+    }
+    auto d = computePhaseDecomposition (magDb, phaseDeg, sampleRate);
+    if (d.valid)
     {
         v.phaseDeg = phaseMode == 2 ? std::move (d.minPhaseDeg) : std::move (d.excessPhaseDeg);
         v.info = juce::String::fromUTF8 ("지연 보정 ") + (d.delayMs >= 0.0f ? "+" : "") + juce::String (d.delayMs, 3) +

@@ -1,5 +1,7 @@
 #include "measure/WaterfallAnalysis.h"
 
+#include "support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,6 +148,36 @@ TEST (WaterfallAnalysis, PhaseViewOfPureDelayByMode)
         ASSERT_NEAR (d, 0.0f, 1e-2f) << k;
     }
     EXPECT_EQ (excess.info, minimum.info);
+}
+
+// The measured-phase mode shows the phase as given: it must not pay for a decomposition it throws away.
+// The memory asked for tells: the decomposition's transforms take several times the curve's size, the
+// measured mode only its one copy of the curve.
+TEST (WaterfallAnalysis, MeasuredModeSkipsTheDecomposition)
+{
+    std::vector<float> mag, phase;
+    pureDelay (65537, 48000.0, 1.25, mag, phase);
+    const size_t curveBytes = phase.size () * sizeof (float);
+
+    struct Case
+    {
+        int mode;
+        bool decomposes;
+    };
+    for (const auto& c : {Case{1, false}, Case{2, true}, Case{3, true}})
+    {
+        size_t bytes = 0;
+        {
+            testalloc::CountAllocations counter;
+            const auto view = computePhaseView (mag, phase, 48000.0, c.mode);
+            bytes = counter.bytes ();
+            ASSERT_EQ (view.phaseDeg.size (), phase.size ());
+        }
+        if (c.decomposes)
+            EXPECT_GT (bytes, 4 * curveBytes) << "mode " << c.mode;
+        else
+            EXPECT_LT (bytes, 2 * curveBytes) << "mode " << c.mode;
+    }
 }
 
 TEST (WaterfallAnalysis, PhaseViewWithoutUsableMagnitude)
