@@ -450,6 +450,7 @@ void SweepChart::drawTrace (juce::Graphics& g, const juce::String& id, const Tra
             style.opaque = trace.colour.isOpaque ();
             style.united = !movingView;
             outline.cache.build (key, reduced, style);
+            ++outlineBuilds;
         }
         outline.cache.draw (g, trace.colour, trace.colour);
     }

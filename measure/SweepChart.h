@@ -67,6 +67,10 @@ public:
     // True from a pan or zoom until the view has rested a moment (the traces are then drawn exactly).
     bool isViewMoving () const { return movingView; }
 
+    // How many times a trace's outline has been built since construction: a trace whose data and view
+    // stay as they were is drawn from its kept outline and adds nothing.
+    int getOutlineBuilds () const { return outlineBuilds; }
+
     // Dense curves are drawn through at most a few points per pixel column; off only to compare pictures.
     void setPointReduction (bool shouldReduce);
 
@@ -106,6 +110,7 @@ private:
     };
     std::map<juce::String, Outline, Utf8Less> outlines;
     juce::uint64 nextVersion = 1;
+    int outlineBuilds = 0;
     ReducedCurve reduced; // scratch, reused
 
     // The traces as last drawn, and what they were drawn for.

@@ -56,6 +56,8 @@ SweepPanel::SweepPanel (AudioEngine& e) : engine (e), player (e.deviceManager, e
     resetButton.onClick = [this]
     {
         results.clear ();
+        resultSerials.clear ();
+        refreshResultViews (); // drops any derivation still running
         for (auto& [id, row] : rows)
             row->statusLabel.setText ("Idle", juce::dontSendNotification);
         impulseChart->clearTraces ();
@@ -86,7 +88,6 @@ SweepPanel::SweepPanel (AudioEngine& e) : engine (e), player (e.deviceManager, e
         if (id >= 1 && id <= 6)
             smoothingOctaves = fractions[id - 1];
         refreshResultViews ();
-        updateSweepCharts ();
     };
 
     addAndMakeVisible (phaseModeBox);
@@ -96,11 +97,7 @@ SweepPanel::SweepPanel (AudioEngine& e) : engine (e), player (e.deviceManager, e
     phaseModeBox.setTooltip (
         utf8 ("도달시간 제거: 유닛이 멀리 있어서 생기는 위상 회전을 빼고, 그 유닛 자체의 위상만 봅니다.\n"
               "원본: 잰 그대로. 지연이 있으면 1/지연 Hz마다 한 바퀴씩 돌기 때문에 고역으로 갈수록 촘촘해집니다."));
-    phaseModeBox.onChange = [this]
-    {
-        refreshResultViews ();
-        updateSweepCharts ();
-    };
+    phaseModeBox.onChange = [this] { refreshResultViews (); };
 
     addAndMakeVisible (outputBox);
     outputBox.addItem ("Out: All", 1);
@@ -125,7 +122,7 @@ SweepPanel::SweepPanel (AudioEngine& e) : engine (e), player (e.deviceManager, e
     zeroOffsetSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 60, 20);
     zeroOffsetSlider.setRange (-2000.0, 2000.0, 0.1);
     zeroOffsetSlider.setValue (0.0, juce::dontSendNotification);
-    zeroOffsetSlider.onValueChange = [this] { updateSweepCharts (); };
+    zeroOffsetSlider.onValueChange = [this] { updateImpulseTraces (); };
 
     addAndMakeVisible (autoOffsetButton);
     autoOffsetButton.onClick = [this]
@@ -136,14 +133,14 @@ SweepPanel::SweepPanel (AudioEngine& e) : engine (e), player (e.deviceManager, e
         for (const auto& [id, r] : results)
             smallest = std::min (smallest, r.delayMs);
         zeroOffsetSlider.setValue (smallest, juce::sendNotificationAsync);
-        updateSweepCharts ();
+        updateImpulseTraces ();
     };
 
     addAndMakeVisible (zeroButton);
     zeroButton.onClick = [this]
     {
         zeroOffsetSlider.setValue (0.0, juce::sendNotificationAsync);
-        updateSweepCharts ();
+        updateImpulseTraces ();
     };
 
     addAndMakeVisible (statusLabel);
@@ -175,11 +172,13 @@ SweepPanel::SweepPanel (AudioEngine& e) : engine (e), player (e.deviceManager, e
     addAndMakeVisible (resultsTable);
     resultsTable.setModel (&tableModel);
     auto& header = resultsTable.getHeader ();
-    header.addColumn ("Channel", 1, 120, 50, 200);
-    header.addColumn ("Delay", 2, 70, 40, 100);
-    header.addColumn ("vs Ref", 3, 70, 40, 100);
-    header.addColumn ("SNR", 4, 50, 30, 80);
-    header.addColumn (utf8 ("극성"), 5, 64, 40, 110);
+    // As wide as the longest channel name, a delay such as "+12.34ms", "99.9" and "판정 불가" need, so the
+    // table shows all five columns beside the charts.
+    header.addColumn ("Channel", 1, 84, 50, 200);
+    header.addColumn ("Delay", 2, 52, 40, 100);
+    header.addColumn ("vs Ref", 3, 56, 40, 100);
+    header.addColumn ("SNR", 4, 40, 30, 80);
+    header.addColumn (utf8 ("극성"), 5, 56, 40, 110);
     resultsTable.setRowHeight (24);
     resultsTable.setColour (juce::ListBox::backgroundColourId, juce::Colour (0xff0a1220));
     header.setColour (juce::TableHeaderComponent::backgroundColourId, juce::Colour (0xff0d1525));
@@ -207,7 +206,10 @@ SweepPanel::SweepPanel (AudioEngine& e) : engine (e), player (e.deviceManager, e
 
 SweepPanel::~SweepPanel ()
 {
-    // A running analysis finishes first; its result then finds the page gone and is dropped.
+    // A running analysis finishes first; its result then finds the page gone and is dropped. So does a
+    // derivation of displayed curves, told to stop early.
+    latestViewRequest.store (++viewRequest);
+    viewThread.removeAllJobs (true, -1);
     analysisThread.removeAllJobs (true, -1);
     stopActivity ();
     stopTimer ();
@@ -292,21 +294,24 @@ void SweepPanel::finishSweepMeasurement (const juce::String& channelId)
 
     analysisThread.addJob (
         [this, page = juce::Component::SafePointer<SweepPanel> (this), channelId, rate, latencyMs, sweep = currentSweep,
-         recording = std::move (recording)]
+         recording = std::move (recording), settings = displaySettings ()]
         {
             const MicCorrection correction = [] (std::vector<float>& magnitudeDb, double sampleRate)
             { getMicCalibration ().applyToSpectrum (magnitudeDb, sampleRate); };
             auto analysis = analyseSweepRecording (recording, *sweep, rate, latencyMs, correction, analysisWorkspace);
+            if (analysis.ok ())
+                deriveDisplayCurves (analysis.result, settings);
             juce::MessageManager::callAsync (
-                [page, channelId, rate, analysis = std::move (analysis)] () mutable
+                [page, channelId, rate, settings, analysis = std::move (analysis)] () mutable
                 {
                     if (auto* p = page.getComponent ())
-                        p->showSweepAnalysis (channelId, rate, std::move (analysis));
+                        p->showSweepAnalysis (channelId, rate, std::move (analysis), settings);
                 });
         });
 }
 
-void SweepPanel::showSweepAnalysis (const juce::String& channelId, double rate, SweepAnalysis analysis)
+void SweepPanel::showSweepAnalysis (const juce::String& channelId, double rate, SweepAnalysis analysis,
+                                    DisplaySettings derivedWith)
 {
     --analysesPending;
     const bool isLoopback = channelId == LOOPBACK_CAL_ID;
@@ -339,20 +344,21 @@ void SweepPanel::showSweepAnalysis (const juce::String& channelId, double rate, 
     }
 
     SweepResult r = std::move (analysis.result);
-    refreshResultView (r);
+    // The worker derived the displayed curves; only a display setting changed since then redoes them.
+    if (derivedWith != displaySettings ())
+        refreshResultView (r);
     r.visible = true;
-    results[channelId] = r;
+    storeResult (channelId, std::move (r));
 
-    setRowStatus (channelId, juce::String (r.delayMs, 2) + "ms / SNR " + juce::String (r.snrDb, 1) + "dB");
+    const auto& stored = results[channelId];
+    setRowStatus (channelId, juce::String (stored.delayMs, 2) + "ms / SNR " + juce::String (stored.snrDb, 1) + "dB");
     updateSweepCharts ();
     updateDelayTable ();
-    statusLabel.setText ("Done: " + channelId + " (" + juce::String (r.delayMs, 2) + "ms)", juce::dontSendNotification);
+    statusLabel.setText ("Done: " + channelId + " (" + juce::String (stored.delayMs, 2) + "ms)",
+                         juce::dontSendNotification);
 
     if (onResult)
-    {
-        const auto& stored = results[channelId];
         onResult (stored.ir, stored.sampleRate, stored.magDb, stored.phaseDeg);
-    }
 }
 
 void SweepPanel::showMeasurementFailed (const juce::String& channelId)
@@ -518,48 +524,127 @@ void SweepPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 }
 
 //==============================================================================
-void SweepPanel::refreshResultView (SweepResult& r) const
+SweepPanel::DisplaySettings SweepPanel::displaySettings () const
+{
+    return {smoothingOctaves, phaseModeBox.getSelectedId ()};
+}
+
+// Plain work on one result, safe on any thread.
+void SweepPanel::deriveDisplayCurves (SweepResult& r, DisplaySettings settings)
 {
     r.magDb = r.rawMagDb;
     r.phaseDeg = r.rawPhaseDeg;
-    if (phaseModeBox.getSelectedId () == 2)
+    if (settings.phaseMode == 2)
     {
         shiftPhaseByDelay (r.phaseDeg, r.sampleRate, -r.arrivalMs);
-        smoothFractionalOctave (r.magDb, std::max (smoothingOctaves, 0.0f));
+        smoothFractionalOctave (r.magDb, std::max (settings.smoothingOctaves, 0.0f));
     }
-    else if (smoothingOctaves > 0.0f)
+    else if (settings.smoothingOctaves > 0.0f)
     {
-        smoothFractionalOctave (r.magDb, smoothingOctaves);
-        smoothPhase (r.phaseDeg, r.sampleRate, smoothingOctaves, nullptr);
+        smoothFractionalOctave (r.magDb, settings.smoothingOctaves);
+        smoothPhase (r.phaseDeg, r.sampleRate, settings.smoothingOctaves, nullptr);
     }
+}
+
+void SweepPanel::refreshResultView (SweepResult& r) const
+{
+    deriveDisplayCurves (r, displaySettings ());
+}
+
+void SweepPanel::storeResult (const juce::String& id, SweepResult r)
+{
+    results[id] = std::move (r);
+    resultSerials[id] = nextResultSerial++;
 }
 
 void SweepPanel::refreshResultViews ()
 {
-    for (auto& [id, r] : results)
-        refreshResultView (r);
+    const auto request = ++viewRequest;
+    latestViewRequest.store (request);
+    if (results.empty ())
+        return;
+
+    // The worker gets its own copy of what it reads: the page may store, replace or drop results meanwhile.
+    struct Input
+    {
+        juce::String id;
+        juce::uint64 serial;
+        SweepResult raw;
+    };
+    std::vector<Input> inputs;
+    inputs.reserve (results.size ());
+    for (const auto& [id, r] : results)
+    {
+        Input in{id, resultSerials[id], {}};
+        in.raw.rawMagDb = r.rawMagDb;
+        in.raw.rawPhaseDeg = r.rawPhaseDeg;
+        in.raw.sampleRate = r.sampleRate;
+        in.raw.arrivalMs = r.arrivalMs;
+        inputs.push_back (std::move (in));
+    }
+
+    ++viewJobsPending;
+    viewThread.addJob (
+        [this, page = juce::Component::SafePointer<SweepPanel> (this), request, settings = displaySettings (),
+         inputs = std::move (inputs)] () mutable
+        {
+            std::vector<DerivedView> views;
+            for (auto& in : inputs)
+            {
+                if (latestViewRequest.load () != request)
+                    break; // a newer setting or other results: this one would be dropped anyway
+                deriveDisplayCurves (in.raw, settings);
+                views.push_back ({in.id, in.serial, std::move (in.raw.magDb), std::move (in.raw.phaseDeg)});
+                in.raw = {};
+            }
+            juce::MessageManager::callAsync (
+                [page, request, views = std::move (views)] () mutable
+                {
+                    if (auto* p = page.getComponent ())
+                        p->applyDerivedViews (request, std::move (views));
+                });
+        });
+}
+
+void SweepPanel::applyDerivedViews (juce::uint64 request, std::vector<DerivedView> views)
+{
+    --viewJobsPending;
+    if (request != viewRequest)
+        return;
+    for (auto& v : views)
+    {
+        auto it = results.find (v.id);
+        auto serial = resultSerials.find (v.id);
+        // A result measured since the request already carries curves for the current settings.
+        if (it == results.end () || serial == resultSerials.end () || serial->second != v.serial)
+            continue;
+        it->second.magDb = std::move (v.magDb);
+        it->second.phaseDeg = std::move (v.phaseDeg);
+    }
+    updateResponseTraces ();
 }
 
 void SweepPanel::updateSweepCharts ()
 {
+    updateImpulseTraces ();
+    updateResponseTraces ();
+}
+
+void SweepPanel::updateImpulseTraces ()
+{
     impulseChart->clearTraces ();
-    frequencyChart->clearTraces ();
-    phaseChart->clearTraces ();
     const float offset = (float) zeroOffsetSlider.getValue ();
 
     bool anyVisible = false;
     float first = 0.0f, last = 0.0f;
     for (const auto& [id, r] : results)
     {
-        const auto colour = getChannelColour (id);
-        const auto name = displayName (id);
         const double rate = r.sampleRate > 0.0 ? r.sampleRate : 48000.0;
-
         if (!r.ir.empty ())
         {
             SweepChart::Trace t;
-            t.colour = colour;
-            t.name = name;
+            t.colour = getChannelColour (id);
+            t.name = displayName (id);
             t.visible = r.visible;
             const int p = firstIndexOfLargest (r.ir);
             t.x.resize (r.ir.size ());
@@ -569,6 +654,27 @@ void SweepPanel::updateSweepCharts ()
             impulseChart->setTrace (id, t);
         }
 
+        if (r.visible)
+        {
+            const float d = r.delayMs - offset;
+            first = anyVisible ? std::min (first, d) : d;
+            last = anyVisible ? std::max (last, d) : d;
+            anyVisible = true;
+        }
+    }
+    if (anyVisible)
+        impulseChart->showTimeSpan (first, last);
+}
+
+void SweepPanel::updateResponseTraces ()
+{
+    frequencyChart->clearTraces ();
+    phaseChart->clearTraces ();
+    for (const auto& [id, r] : results)
+    {
+        const auto colour = getChannelColour (id);
+        const auto name = displayName (id);
+        const double rate = r.sampleRate > 0.0 ? r.sampleRate : 48000.0;
         const double delta = (rate / 2.0) / (double) std::max ((int) r.magDb.size () - 1, 1);
         auto binCurve = [&] (const std::vector<float>& values, SweepChart& chart)
         {
@@ -586,17 +692,7 @@ void SweepPanel::updateSweepCharts ()
         };
         binCurve (r.magDb, *frequencyChart);
         binCurve (r.phaseDeg, *phaseChart);
-
-        if (r.visible)
-        {
-            const float d = r.delayMs - offset;
-            first = anyVisible ? std::min (first, d) : d;
-            last = anyVisible ? std::max (last, d) : d;
-            anyVisible = true;
-        }
     }
-    if (anyVisible)
-        impulseChart->showTimeSpan (first, last);
 }
 
 //==============================================================================
@@ -627,6 +723,7 @@ std::vector<SweepChannelResult> SweepPanel::getSweepResults () const
 void SweepPanel::setSweepResults (const std::vector<SweepChannelResult>& list)
 {
     results.clear ();
+    resultSerials.clear ();
     for (const auto& e : list)
     {
         SweepResult r;
@@ -641,11 +738,15 @@ void SweepPanel::setSweepResults (const std::vector<SweepChannelResult>& list)
         r.polarityConfidence = e.polarityCertain ? 1.0f : 0.0f;
         r.arrivalMs = e.ir.empty () ? 0.0f : (float) (firstIndexOfLargest (e.ir) * 1000.0 / r.sampleRate);
         r.visible = true;
-        results[e.id] = std::move (r);
+        storeResult (e.id, std::move (r));
     }
-    refreshResultViews ();
-    updateSweepCharts ();
+    // The impulses and the table at once; the magnitude and phase once their displayed curves are derived
+    // (until then the raw curves stand in as the displayed ones, but are not drawn).
+    frequencyChart->clearTraces ();
+    phaseChart->clearTraces ();
+    updateImpulseTraces ();
     updateDelayTable ();
+    refreshResultViews ();
 }
 
 //==============================================================================
@@ -846,8 +947,14 @@ void SweepPanel::resized ()
     loopbackLabel.setBounds (second.removeFromLeft (240));
     activityLabel.setBounds (second);
 
+    // The left column is as wide as the results table needs to show every column (the list's vertical
+    // scroll bar included), taken from the charts; only on a page too narrow to leave the charts
+    // minChartWidth does it shrink, down to 168, and the table scrolls.
     const int H = getHeight ();
-    const int leftWidth = std::min (area.getWidth (), 168);
+    const int tableWidth =
+        resultsTable.getHeader ().getTotalWidth () + resultsTable.getViewport ()->getScrollBarThickness ();
+    const int leftWidth =
+        std::min (area.getWidth (), std::max (168, std::min (tableWidth, area.getWidth () - 4 - minChartWidth)));
     const int listBottom = std::max (54, H - 224);
     channelViewport.setBounds (4, 54, leftWidth, listBottom - 54);
     referenceBox.setBounds (4, listBottom + 4, leftWidth, 24);

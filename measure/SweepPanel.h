@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,9 +37,17 @@ public:
     void setSweepResults (const std::vector<SweepChannelResult>& list);
 
     void updateDelayTable ();
+    // All three charts from the stored results.
     void updateSweepCharts ();
+    // The impulse chart alone: all that a zero-offset step moves. The other charts keep their traces.
+    void updateImpulseTraces ();
+    // The magnitude and phase charts alone.
+    void updateResponseTraces ();
+    // Derives every result's displayed curves for the current smoothing and phase mode on a worker; the
+    // curves and the magnitude and phase charts change when it is done (isDerivingViews turns false).
     void refreshResultViews ();
     void refreshResultView (SweepResult& r) const;
+    bool isDerivingViews () const { return viewJobsPending > 0; }
     void rebuildChannelList ();
     juce::Colour getChannelColour (const juce::String& id) const;
 
@@ -127,6 +136,7 @@ private:
     void openColourPicker (const juce::String& id, juce::Component& swatch);
     void fitAdviceText ();
     static constexpr float adviceFontMax = 11.0f, adviceFontMin = 8.0f;
+    static constexpr int minChartWidth = 400;
 
     AudioEngine& engine;
     SweepPlayer player;
@@ -135,13 +145,49 @@ private:
     std::shared_ptr<const LogSweep> currentSweep;
     LoopbackCalibration loopback;
 
-    void showSweepAnalysis (const juce::String& channelId, double sampleRate, SweepAnalysis analysis);
+    // What the displayed curves are derived with.
+    struct DisplaySettings
+    {
+        float smoothingOctaves = 0.0f;
+        int phaseMode = 1;
+        bool operator== (const DisplaySettings& o) const
+        {
+            return smoothingOctaves == o.smoothingOctaves && phaseMode == o.phaseMode;
+        }
+        bool operator!= (const DisplaySettings& o) const { return !(*this == o); }
+    };
+    DisplaySettings displaySettings () const;
+    static void deriveDisplayCurves (SweepResult& r, DisplaySettings settings);
+
+    // One result's displayed curves, derived on the view worker for the result stored under `serial`.
+    struct DerivedView
+    {
+        juce::String id;
+        juce::uint64 serial = 0;
+        std::vector<float> magDb, phaseDeg;
+    };
+    void applyDerivedViews (juce::uint64 request, std::vector<DerivedView> views);
+    void storeResult (const juce::String& id, SweepResult r);
+
+    void showSweepAnalysis (const juce::String& channelId, double sampleRate, SweepAnalysis analysis,
+                            DisplaySettings derivedWith);
     int analysesPending = 0;
     // The analysis of a 4 s sweep takes longer than a frame: it runs here, one recording at a
     // time, in a workspace kept between measurements. The pool is declared last so it stops
     // before the workspace goes.
     SweepAnalysisWorkspace analysisWorkspace;
     juce::ThreadPool analysisThread{1};
+
+    // Each stored result's serial, so displayed curves derived from an older result are not applied to it.
+    std::map<juce::String, juce::uint64> resultSerials;
+    juce::uint64 nextResultSerial = 1;
+    // The newest request for displayed curves; a job of an older one stops early and is dropped.
+    juce::uint64 viewRequest = 0;
+    std::atomic<juce::uint64> latestViewRequest{0};
+    int viewJobsPending = 0;
+    // Smoothing a dozen 4 s results takes far longer than a frame: it runs here. Declared after what
+    // its jobs read, so it stops first.
+    juce::ThreadPool viewThread{1};
 
     std::map<juce::String, juce::Colour> userColours;
     juce::String colourEditId;

@@ -148,6 +148,19 @@ TEST_F (SweepPanelEndToEnd, ThreeChannelsDelaysAdviceAndAnInvertedSpeaker)
     }
     EXPECT_GT (testgui::countColour (shot, panel->frequencyChart->getBounds (), panel->getChannelColour ("sub_l"), 40),
                200);
+    // Every column of the table is in view: each of the three rows shows its green "정상" in the polarity column.
+    {
+        const auto table = panel->resultsTable.getBounds ();
+        const auto column = panel->resultsTable.getHeader ().getColumnPosition (4); // index of "극성"
+        ASSERT_LE (column.getRight (), table.getWidth ());
+        for (int row = 0; row < 3; ++row)
+        {
+            const auto cell =
+                panel->resultsTable.getCellPosition (5, row, true).translated (table.getX (), table.getY ());
+            EXPECT_GT (testgui::countColour (shot, cell.getIntersection (table), juce::Colour (0xff34d399), 40), 5)
+                << "row " << row;
+        }
+    }
 
     // An inverted speaker: the polarity column reads the inverted text in red.
     sim.patchOutput (0, invertedWoofer);
@@ -163,10 +176,10 @@ TEST_F (SweepPanelEndToEnd, ThreeChannelsDelaysAdviceAndAnInvertedSpeaker)
     ASSERT_GE (invRow, 0);
     EXPECT_EQ (panel->tableModel.rows[(size_t) invRow].polarity, juce::String::fromUTF8 ("역상"));
 
-    // The polarity column lies right of the 168 px table's view: scroll there as a user would. Only the
-    // inverted verdict is red (every vs Ref value is positive with the earliest channel as reference).
-    panel->resultsTable.getViewport ()->setViewPosition (1000, 0);
+    // The polarity column is in view as the page opens, without scrolling. Only the inverted verdict is
+    // red (every vs Ref value is positive with the earliest channel as reference).
     testgui::pump (20);
+    EXPECT_EQ (panel->resultsTable.getViewport ()->getViewPositionX (), 0);
     const auto img = testgui::render (*panel);
     const auto table = panel->resultsTable.getBounds ();
     EXPECT_GT (testgui::countColour (img, table, juce::Colour (0xfff87171), 40), 5) << "red inverted verdict";

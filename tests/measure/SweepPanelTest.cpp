@@ -1,6 +1,10 @@
 #include "measure/SweepPanel.h"
 
 #include "engine/AudioEngine.h"
+#include "setup/SpeakerChannel.h"
+#include "shell/VYRLookAndFeel.h"
+#include "support/Gui.h"
+#include "widgets/VYRFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -42,13 +46,26 @@ struct SweepPanelTest : public ::testing::Test
         panel->setSize (1176, 728);
     }
     void TearDown () override { panel.reset (); }
+
+    // Loads results as a session would and waits until their displayed curves are derived and drawn.
+    void load (const std::vector<SweepChannelResult>& list)
+    {
+        panel->setSweepResults (list);
+        waitForViews ();
+    }
+    void waitForViews ()
+    {
+        testgui::pumpUntil ([this] { return !panel->isDerivingViews (); });
+    }
 };
 } // namespace
 
 TEST_F (SweepPanelTest, LayoutOfANormalPage)
 {
     EXPECT_EQ (panel->channelViewport.getHeight (), 450);
-    EXPECT_EQ (panel->impulseChart->getBounds (), juce::Rectangle<int> (176, 54, 996, 222));
+    EXPECT_EQ (panel->resultsTable.getBounds (), juce::Rectangle<int> (4, 532, 296, 140));
+    EXPECT_EQ (panel->channelViewport.getWidth (), 296) << "the left column is as wide as the table";
+    EXPECT_EQ (panel->impulseChart->getBounds (), juce::Rectangle<int> (304, 54, 868, 222));
     EXPECT_EQ (panel->frequencyChart->getHeight (), 222);
     EXPECT_EQ (panel->phaseChart->getHeight (), 222);
     EXPECT_EQ (panel->phaseChart->getBottom (), 724);
@@ -61,7 +78,7 @@ TEST_F (SweepPanelTest, LayoutOfANormalPage)
 
 TEST_F (SweepPanelTest, DelayTableReferenceAndAdvice)
 {
-    panel->setSweepResults ({channel ("fl_tw", 2.10f), channel ("fr_tw", 2.55f), channel ("sub_l", 4.00f)});
+    load ({channel ("fl_tw", 2.10f), channel ("fr_tw", 2.55f), channel ("sub_l", 4.00f)});
     const auto& rows = panel->tableModel.rows;
     ASSERT_EQ (rows.size (), 3u);
     EXPECT_EQ (rows[0].name, "FL Tweeter");
@@ -93,9 +110,9 @@ TEST_F (SweepPanelTest, DelayTableReferenceAndAdvice)
 
 TEST_F (SweepPanelTest, AdviceEmptyWithinATenthOfAMillisecondAndTiesPickTheFirstId)
 {
-    panel->setSweepResults ({channel ("fr_tw", 3.00f), channel ("fl_tw", 3.05f)});
+    load ({channel ("fr_tw", 3.00f), channel ("fl_tw", 3.05f)});
     EXPECT_TRUE (panel->adviceLabel.getText ().isEmpty ());
-    panel->setSweepResults ({channel ("fr_tw", 3.00f), channel ("fl_tw", 3.00f), channel ("sub_l", 4.0f)});
+    load ({channel ("fr_tw", 3.00f), channel ("fl_tw", 3.00f), channel ("sub_l", 4.0f)});
     EXPECT_EQ (panel->tableModel.rows[0].id, "fl_tw");
     EXPECT_EQ (panel->tableModel.rows[0].vsRef, "Ref");
 }
@@ -103,7 +120,7 @@ TEST_F (SweepPanelTest, AdviceEmptyWithinATenthOfAMillisecondAndTiesPickTheFirst
 TEST_F (SweepPanelTest, PolarityAndSnrTexts)
 {
     auto unsure = channel ("fr_tw", 1.0f, 15.0f, false, false);
-    panel->setSweepResults ({channel ("fl_tw", 1.0f, 5.0f, false, true), unsure, channel ("sub_l", 1.0f, 15.1f)});
+    load ({channel ("fl_tw", 1.0f, 5.0f, false, true), unsure, channel ("sub_l", 1.0f, 15.1f)});
     const auto& rows = panel->tableModel.rows;
     EXPECT_EQ (rows[0].polarity, juce::String::fromUTF8 ("역상"));
     EXPECT_EQ (rows[1].polarity, juce::String::fromUTF8 ("판정 불가"));
@@ -151,7 +168,7 @@ TEST_F (SweepPanelTest, ExportImportRoundTripIsExact)
     auto b = channel ("zz_custom", -1.25f, 12.5f, false, false, 513);
     auto empty = channel ("fr_tw", 3.0f);
     empty.magDb.clear ();
-    panel->setSweepResults ({a, b, empty});
+    load ({a, b, empty});
     EXPECT_EQ (panel->getResults ().size (), 3u) << "an element with empty curves is stored";
     EXPECT_EQ (panel->tableModel.rows.size (), 3u);
 
@@ -179,7 +196,7 @@ TEST_F (SweepPanelTest, ExportImportRoundTripIsExact)
     EXPECT_NE (panel->getResults ().at ("fl_tw").magDb, a.magDb);
 
     // A second round trip changes nothing.
-    panel->setSweepResults (out);
+    load (out);
     const auto again = panel->getSweepResults ();
     ASSERT_EQ (again.size (), 2u);
     EXPECT_EQ (again[0].magDb, out[0].magDb);
@@ -201,7 +218,7 @@ TEST_F (SweepPanelTest, ImportRepairsRatesAndNumbersNoChartCanUse)
         e.sampleRate = c.rate;
         e.delayMs = std::numeric_limits<float>::quiet_NaN ();
         e.snrDb = -std::numeric_limits<float>::infinity ();
-        panel->setSweepResults ({e});
+        load ({e});
         const auto& r = panel->getResults ().at ("fl_tw");
         EXPECT_EQ (r.sampleRate, c.expectedRate);
         EXPECT_EQ (r.delayMs, 0.0f);
@@ -214,7 +231,7 @@ TEST_F (SweepPanelTest, ImportRepairsRatesAndNumbersNoChartCanUse)
 
 TEST_F (SweepPanelTest, ChartsPlaceEachPeakAtItsDelayMinusTheOffset)
 {
-    panel->setSweepResults ({channel ("fl_tw", 3.0f), channel ("sub_l", 5.0f)});
+    load ({channel ("fl_tw", 3.0f), channel ("sub_l", 5.0f)});
     const auto& t = panel->impulseChart->getTraces ().at ("fl_tw");
     EXPECT_NEAR (t.x[240], 3.0f, 1e-5f);
     EXPECT_EQ (t.y[240], 1.0f);
@@ -234,16 +251,70 @@ TEST_F (SweepPanelTest, ChartsPlaceEachPeakAtItsDelayMinusTheOffset)
     EXPECT_DOUBLE_EQ (panel->zeroOffsetSlider.getValue (), 0.0);
 
     // A peak far outside the view brings the view to it.
-    panel->setSweepResults ({channel ("fl_tw", 300.0f)});
+    load ({channel ("fl_tw", 300.0f)});
     EXPECT_LE (panel->impulseChart->getXMin (), 300.0f - 42.5f);
     EXPECT_GE (panel->impulseChart->getXMax (), 300.0f + 42.5f);
+}
+
+// A zero-offset step moves the impulse traces alone: the magnitude and phase charts keep their traces and
+// the outlines built for them, so the repaint after a step rebuilds none of them.
+TEST_F (SweepPanelTest, ZeroOffsetStepKeepsTheResponseOutlines)
+{
+    load ({channel ("fl_tw", 3.0f), channel ("sub_l", 5.0f), channel ("zz_custom", 4.0f)});
+    testgui::render (*panel);
+    const int frequencyBuilds = panel->frequencyChart->getOutlineBuilds ();
+    const int phaseBuilds = panel->phaseChart->getOutlineBuilds ();
+    const int impulseBuilds = panel->impulseChart->getOutlineBuilds ();
+    ASSERT_EQ (frequencyBuilds, 3);
+    ASSERT_EQ (phaseBuilds, 3);
+    ASSERT_EQ (impulseBuilds, 3);
+
+    for (double offset : {0.1, 0.2, 0.3})
+    {
+        panel->zeroOffsetSlider.setValue (offset, juce::sendNotificationSync);
+        testgui::render (*panel);
+    }
+    EXPECT_EQ (panel->frequencyChart->getOutlineBuilds (), frequencyBuilds);
+    EXPECT_EQ (panel->phaseChart->getOutlineBuilds (), phaseBuilds);
+    EXPECT_EQ (panel->impulseChart->getOutlineBuilds (), impulseBuilds + 9) << "each step redraws every impulse";
+    EXPECT_NEAR (panel->impulseChart->getTraces ().at ("fl_tw").x[240], 2.7f, 1e-4f);
+    EXPECT_EQ (panel->frequencyChart->getTraces ().size (), 3u);
+    EXPECT_EQ (panel->phaseChart->getTraces ().size (), 3u);
+}
+
+// A smoothing change hands the work to a worker and returns; the curves and the charts follow, for the
+// last setting chosen.
+TEST_F (SweepPanelTest, SmoothingChangeIsDerivedOffTheMessageThread)
+{
+    const auto e = channel ("fl_tw", 3.0f);
+    load ({e});
+    const auto sixth = panel->getResults ().at ("fl_tw").magDb;
+    ASSERT_NE (sixth, e.magDb);
+
+    panel->smoothingBox.setSelectedId (4, juce::sendNotificationSync); // 1/3 oct
+    EXPECT_TRUE (panel->isDerivingViews ());
+    EXPECT_EQ (panel->getResults ().at ("fl_tw").magDb, sixth) << "nothing changes until the worker is done";
+    panel->smoothingBox.setSelectedId (6, juce::sendNotificationSync); // None, before the 1/3 octave arrives
+    waitForViews ();
+    EXPECT_EQ (panel->getResults ().at ("fl_tw").magDb, e.magDb);
+    const auto& drawn = panel->frequencyChart->getTraces ().at ("fl_tw").y;
+    EXPECT_EQ (drawn, std::vector<float> (e.magDb.begin () + 1, e.magDb.end ()));
+
+    // Reset while a derivation runs: nothing comes back.
+    panel->smoothingBox.setSelectedId (3, juce::sendNotificationSync);
+    panel->resetButton.triggerClick ();
+    testgui::pump (20);
+    waitForViews ();
+    EXPECT_TRUE (panel->getResults ().empty ());
+    EXPECT_TRUE (panel->frequencyChart->getTraces ().empty ());
+    EXPECT_TRUE (panel->phaseChart->getTraces ().empty ());
 }
 
 TEST_F (SweepPanelTest, ShowHideAndAllOff)
 {
     panel->setActiveChannels ({"fl_tw", "fr_tw"});
     ASSERT_EQ (panel->rows.size (), 2u);
-    panel->setSweepResults ({channel ("fl_tw", 3.0f), channel ("sub_l", 5.0f)});
+    load ({channel ("fl_tw", 3.0f), channel ("sub_l", 5.0f)});
 
     auto* row = panel->rows.at ("fl_tw");
     row->showButton.triggerClick ();
@@ -272,13 +343,15 @@ TEST_F (SweepPanelTest, ShowHideAndAllOff)
 TEST_F (SweepPanelTest, SmoothingAndPhaseModeDeriveTheDisplayCurves)
 {
     auto e = channel ("fl_tw", 3.0f);
-    panel->setSweepResults ({e});
+    load ({e});
     panel->smoothingBox.setSelectedId (6, juce::sendNotificationSync); // None
+    waitForViews ();
     EXPECT_EQ (panel->getResults ().at ("fl_tw").magDb, e.magDb);
     EXPECT_EQ (panel->getResults ().at ("fl_tw").phaseDeg, e.phaseDeg);
 
     panel->smoothingBox.setSelectedId (4, juce::sendNotificationSync); // 1/3 oct
     panel->phaseModeBox.setSelectedId (2, juce::sendNotificationSync); // raw phase: magnitude smoothed, phase not
+    waitForViews ();
     const auto& r = panel->getResults ().at ("fl_tw");
     EXPECT_NE (r.magDb, e.magDb);
     EXPECT_EQ (r.magDb[0], r.magDb[1]);
@@ -293,7 +366,7 @@ TEST_F (SweepPanelTest, SmoothingAndPhaseModeDeriveTheDisplayCurves)
 TEST_F (SweepPanelTest, ColourPickerRecoloursTheRowChartsAndExport)
 {
     panel->setActiveChannels ({"fl_tw"});
-    panel->setSweepResults ({channel ("fl_tw", 3.0f)});
+    load ({channel ("fl_tw", 3.0f)});
     auto* row = panel->rows.at ("fl_tw");
     row->swatch.triggerClick ();
     juce::MessageManager::getInstance ()->runDispatchLoopUntil (100);
@@ -325,8 +398,8 @@ TEST_F (SweepPanelTest, ColourPickerRecoloursTheRowChartsAndExport)
 TEST_F (SweepPanelTest, AdviceForManyChannelsIsNotCutOff)
 {
     // Five channels ahead of the furthest: six lines, the last one long enough to wrap.
-    panel->setSweepResults ({channel ("fl_tw", 1.0f), channel ("fl_wf", 1.5f), channel ("fr_tw", 2.0f),
-                             channel ("fr_wf", 2.5f), channel ("sub_c", 3.0f), channel ("sub_l", 4.0f)});
+    load ({channel ("fl_tw", 1.0f), channel ("fl_wf", 1.5f), channel ("fr_tw", 2.0f), channel ("fr_wf", 2.5f),
+           channel ("sub_c", 3.0f), channel ("sub_l", 4.0f)});
     ASSERT_TRUE (panel->adviceLabel.getText ().endsWith ("(Sub Left is furthest -- leave it at 0ms)"));
     auto amberPixels = [] (const juce::Image& img)
     {
@@ -349,6 +422,69 @@ TEST_F (SweepPanelTest, AdviceForManyChannelsIsNotCutOff)
     EXPECT_EQ (label.getTooltip (), label.getText ());
 
     // Three lines keep the full size.
-    panel->setSweepResults ({channel ("fl_tw", 1.0f), channel ("sub_l", 4.0f)});
+    load ({channel ("fl_tw", 1.0f), channel ("sub_l", 4.0f)});
     EXPECT_EQ (panel->adviceLabel.getFont ().getHeight (), 11.0f);
+}
+
+// The page at the default 1440 x 900 window is 1176 x 728, at the smallest window (1100 x 700) 836 x 528:
+// at both every column of the results table is wide enough for the longest text it shows, with the
+// look and feel's fonts, and the table does not scroll sideways, with a vertical scroll bar or without.
+// Only a page narrower still gives the table less and lets it scroll.
+TEST (SweepPanelTable, FiveColumnsFitTheTableAtTheDefaultWindow)
+{
+    vyrfonts::installDefaultFaces ();
+    VYRLookAndFeel lookAndFeel;
+    AudioEngine engine;
+    SweepPanel panel (engine);
+    panel.setLookAndFeel (&lookAndFeel);
+
+    // The widest texts of each column: every channel name, delays of up to 20 ms either side of the
+    // reference, a two-digit SNR and the three verdicts.
+    std::vector<juce::StringArray> texts (6);
+    for (const auto& ch : SPEAKER_CHANNELS)
+        texts[1].add (ch.name);
+    texts[2] = {"19.99ms", "0.00ms"};
+    texts[3] = {"Ref", "+19.99ms", "-19.99ms"};
+    texts[4] = {"99.9", "-9.9"};
+    texts[5] = {juce::String::fromUTF8 ("정상"), juce::String::fromUTF8 ("역상"), juce::String::fromUTF8 ("판정 불가")};
+
+    auto& header = panel.resultsTable.getHeader ();
+    const juce::Font cellFont (10.0f);
+    const juce::Font headerFont ((float) header.getHeight () * 0.5f, juce::Font::bold); // the look and feel's
+    for (int id = 1; id <= 5; ++id)
+    {
+        const int width = header.getColumnWidth (id);
+        // A cell draws from x 4 to its right edge; a header title 4 px in from both edges.
+        for (const auto& t : texts[(size_t) id])
+            EXPECT_LE (std::ceil (cellFont.getStringWidthFloat (t)), width - 4) << t << " in column " << id;
+        const auto title = header.getColumnName (id);
+        EXPECT_LE (std::ceil (headerFont.getStringWidthFloat (title)), width - 8) << title;
+    }
+
+    auto results = [] (int n)
+    {
+        std::vector<SweepChannelResult> list;
+        for (int i = 0; i < n; ++i)
+            list.push_back (channel (SPEAKER_CHANNELS[(size_t) i].id.toRawUTF8 (), 1.0f + (float) i));
+        return list;
+    };
+    struct Case
+    {
+        int width, height, results;
+        bool fits;
+    };
+    for (const auto& c :
+         {Case{1176, 728, 3, true}, Case{1176, 728, 8, true}, Case{836, 528, 8, true}, Case{600, 528, 3, false}})
+    {
+        panel.setSize (c.width, c.height);
+        panel.setSweepResults (results (c.results));
+        auto* view = panel.resultsTable.getViewport ();
+        const bool scrollsDown = view->canScrollVertically ();
+        EXPECT_EQ (scrollsDown, c.results > 4) << c.width << " x " << c.height << " with " << c.results;
+        EXPECT_EQ (!view->canScrollHorizontally (), c.fits) << c.width << " x " << c.height << " with " << c.results;
+        EXPECT_EQ (header.getTotalWidth () <= view->getMaximumVisibleWidth (), c.fits) << c.width;
+        if (c.fits)
+            EXPECT_GE (panel.impulseChart->getWidth (), 400) << "the charts keep most of the page";
+    }
+    panel.setLookAndFeel (nullptr);
 }
