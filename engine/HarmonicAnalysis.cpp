@@ -70,6 +70,87 @@ bool usableImpulse (const SweepImpulse& imp)
 }
 } // namespace
 
+namespace
+{
+// The excerpts of one impulse response: the linear part at the peak and harmonics 2 to 10 before it.
+struct Excerpts
+{
+    std::vector<float> fundamental;
+    std::array<std::vector<float>, 11> harmonic; // index k = harmonic number; empty where it does not fit
+};
+
+Excerpts takeExcerpts (const SweepImpulse& impulse, double L, double fs, int W, int F)
+{
+    Excerpts e;
+    const int peak = impulse.peakIndex;
+    e.fundamental = segmentSpectrum (impulse, peak, W, F);
+    for (int k = 2; k <= 10; ++k)
+    {
+        const long centre = peak - std::lround (std::log ((double) k) * L * fs);
+        if (centre - W < 0)
+            break;
+        e.harmonic[(size_t) k] = segmentSpectrum (impulse, (int) centre, W, F);
+    }
+    return e;
+}
+
+// THD in % read at S as the analysis reads it; negative where the fundamental is missing.
+float thdAt (const Excerpts& e, double S, double B)
+{
+    const float G = spectrumValueAt (e.fundamental, S, B);
+    if (G <= 1e-9f)
+        return -1.0f;
+    float sum = 0.0f;
+    for (int k = 2; k <= 5; ++k)
+    {
+        const float h = spectrumValueAt (e.harmonic[(size_t) k], k * S, B) / G * 100.0f;
+        sum += h * h;
+    }
+    return std::sqrt (sum);
+}
+
+// The sweep starts abruptly: its onset is spread over a band that the deconvolution places in the
+// harmonic excerpts near k * f1, and the excerpts' short windows smear it (and the start of each
+// true harmonic) over tens of hertz. How far up that reaches depends on the sweep's length and
+// rate, so it is read off the sweep itself: a perfect loopback must read 0 % and a loopback with
+// exactly 1 % second harmonic 1 %, both within 0.06 percentage point, from the returned frequency
+// up. Above four times f1 the onset has long died away.
+double onsetLimitHz (const LogSweep& sweep, double L, double fs, int W, int F)
+{
+    const size_t n = sweep.sweep.size ();
+    if (n == 0 || sweep.inverse.size () != n)
+        return 0.0;
+
+    // Each recording holds the sweep and as much silence again, so the linear impulse fits.
+    std::vector<float> perfect (2 * n, 0.0f), secondHarmonic (2 * n, 0.0f);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float x = sweep.sweep[i];
+        perfect[i] = x;
+        secondHarmonic[i] = x + 0.02f * x * x; // x + a x^2 at amplitude 1: the second harmonic is a / 2
+    }
+    const auto clean = deconvolveSweep (perfect, sweep);
+    const auto bent = deconvolveSweep (secondHarmonic, sweep);
+    if (!clean.valid || !bent.valid)
+        return 0.0;
+    const auto cleanExcerpts = takeExcerpts (clean, L, fs, W, F);
+    const auto bentExcerpts = takeExcerpts (bent, L, fs, W, F);
+
+    const double B = fs / F;
+    const double step = B / 20.0; // finer than the bin spacing seen by the 10th harmonic
+    constexpr float tolerance = 0.06f;
+    double limit = 0.0;
+    for (double S = 1.2 * sweep.f1; S <= 4.0 * sweep.f1; S += step)
+    {
+        const float cleanThd = thdAt (cleanExcerpts, S, B);
+        const float bentThd = thdAt (bentExcerpts, S, B);
+        if (!(cleanThd >= 0.0f && cleanThd < tolerance && bentThd >= 0.0f && std::abs (bentThd - 1.0f) < tolerance))
+            limit = S + step;
+    }
+    return limit;
+}
+} // namespace
+
 DistortionResult analyzeHarmonics (const SweepImpulse& impulse, const LogSweep& sweep)
 {
     DistortionResult r;
@@ -94,24 +175,17 @@ DistortionResult analyzeHarmonics (const SweepImpulse& impulse, const LogSweep& 
     }
 
     const int peak = impulse.peakIndex;
-    const auto fundamental = segmentSpectrum (impulse, peak, W, F);
+    const auto excerpts = takeExcerpts (impulse, L, fs, W, F);
+    const auto& fundamental = excerpts.fundamental;
+    const auto& harmonic = excerpts.harmonic;
     if (fundamental.empty ())
         return r;
-
-    std::array<std::vector<float>, 11> harmonic; // index k = harmonic number
-    for (int k = 2; k <= 10; ++k)
-    {
-        const long centre = peak - std::lround (std::log ((double) k) * L * fs);
-        if (centre - W < 0)
-            break;
-        harmonic[(size_t) k] = segmentSpectrum (impulse, (int) centre, W, F);
-    }
 
     const double B = fs / F;
     const long noiseCentre = std::max ((long) W, peak - std::lround (std::log (12.0) * L * fs));
     const auto noise = segmentSpectrum (impulse, (int) noiseCentre, W, F);
 
-    const double K = std::max (1.2 * sweep.f1, 20.0);
+    const double K = std::max ({1.2 * sweep.f1, 20.0, onsetLimitHz (sweep, L, fs, W, F)});
     const double top = std::min (fs / 2.0, sweep.f2);
 
     float P = 0.0f;

@@ -52,13 +52,14 @@ TEST (HarmonicAnalysisTest, OneSecondSweepAnalysisGrid)
     const auto r = measure (s, [] (double phi) { return std::sin (phi); });
     ASSERT_TRUE (r.valid);
     EXPECT_FALSE (r.insufficient);
-    // K = 24 Hz, U = 4000 Hz, n = 88: 89 frequencies, all kept for a clean loopback.
-    ASSERT_EQ (r.freqs.size (), 89u);
-    EXPECT_NEAR (r.freqs.front (), 24.0f, 1e-3f);
+    // The grid starts above the sweep's onset (47.1 Hz for this sweep), U = 4000 Hz, n = 76:
+    // 77 frequencies, all kept for a clean loopback.
+    ASSERT_EQ (r.freqs.size (), 77u);
+    EXPECT_NEAR (r.freqs.front (), 47.1f, 0.1f);
     EXPECT_NEAR (r.freqs.back (), 4000.0f, 0.05f);
     EXPECT_FLOAT_EQ (r.firstHz, r.freqs.front ());
     EXPECT_FLOAT_EQ (r.lastHz, r.freqs.back ());
-    EXPECT_FLOAT_EQ (r.bandStartHz, 24.0f);
+    EXPECT_FLOAT_EQ (r.bandStartHz, r.freqs.front ());
     for (const auto* v : {&r.thdPct, &r.h2Pct, &r.h3Pct, &r.h4Pct, &r.h5Pct, &r.rubBuzzPct})
         EXPECT_EQ (v->size (), r.freqs.size ());
     for (size_t i = 1; i < r.freqs.size (); ++i)
@@ -107,18 +108,18 @@ TEST (HarmonicAnalysisTest, KnownHarmonicsComeBackAtTheirLevels)
     }
 }
 
-// A perfect loopback (the recording is the sweep itself) still shows a distortion floor at the
-// bottom end, where the sweep starts abruptly. The faded end leaves no spots elsewhere: an
-// unfaded stop put 0.66 / 1.03 / 0.68 % THD near 785-2237 Hz and up to 1.43 % Rub & Buzz
-// between 184 and 587 Hz (1 / 2 / 4 s).
+// A perfect loopback (the recording is the sweep itself) reads clean over the whole analysed band:
+// the band starts above the reach of the sweep's abrupt onset, and the faded end leaves no spots
+// elsewhere (an unfaded stop put 0.66 / 1.03 / 0.68 % THD near 785-2237 Hz and up to 1.43 % Rub &
+// Buzz between 184 and 587 Hz for 1 / 2 / 4 s).
 TEST (HarmonicAnalysisTest, CleanLoopbackDistortionFloor)
 {
     struct Case
     {
         int ms;
-        float thdAt24, maxThdAbove40;
+        float maxThd;
     };
-    for (const auto& c : {Case{1000, 5.8f, 0.15f}, Case{2000, 3.0f, 0.08f}, Case{4000, 1.5f, 0.04f}})
+    for (const auto& c : {Case{1000, 0.15f}, Case{2000, 0.08f}, Case{4000, 0.04f}})
     {
         SCOPED_TRACE (c.ms);
         const auto s = makeLogSweep (48000, c.ms, 20, 20000);
@@ -129,18 +130,12 @@ TEST (HarmonicAnalysisTest, CleanLoopbackDistortionFloor)
 
         for (double hz : readFreqs)
             EXPECT_LT (r.thdPct[nearest (r, hz)], 0.02f) << hz;
-        EXPECT_NEAR (r.thdPct.front (), c.thdAt24, 0.1f); // at 24 Hz
-        float worstAbove40 = 0.0f, worstRubAbove40 = 0.0f;
         for (size_t i = 0; i < r.freqs.size (); ++i)
-            if (r.freqs[i] > 40.0f)
-            {
-                worstAbove40 = std::max (worstAbove40, r.thdPct[i]);
-                worstRubAbove40 = std::max (worstRubAbove40, r.rubBuzzPct[i]);
-            }
-        EXPECT_LT (worstAbove40, c.maxThdAbove40);
-        EXPECT_LT (worstRubAbove40, 0.01f);
-        EXPECT_FLOAT_EQ (r.worstThdHz, 24.0f);
-        EXPECT_NEAR (r.worstThdPct, r.thdPct.front (), 1e-6f);
+        {
+            EXPECT_LT (r.thdPct[i], c.maxThd) << r.freqs[i];
+            EXPECT_LT (r.rubBuzzPct[i], 0.01f) << r.freqs[i];
+        }
+        EXPECT_LT (r.worstThdPct, c.maxThd);
         EXPECT_LT (r.noiseFloorPct, 0.03f);
     }
 }
@@ -181,7 +176,7 @@ TEST (HarmonicAnalysisTest, PeakTooEarlyForHarmonicsGivesZeros)
     imp.valid = true;
     const auto r = analyzeHarmonics (imp, s);
     ASSERT_TRUE (r.valid);
-    EXPECT_EQ (r.freqs.size (), 89u);
+    EXPECT_EQ (r.freqs.size (), 77u); // the grid of the 1 s sweep
     for (size_t i = 0; i < r.freqs.size (); ++i)
     {
         EXPECT_EQ (r.thdPct[i], 0.0f);

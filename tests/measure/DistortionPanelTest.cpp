@@ -47,51 +47,6 @@ TEST (DistortionPanel, LayoutFollowsTheRowsAndStrip)
     EXPECT_EQ (page.hintLabel.getBounds (), juce::Rectangle<int> (10, 656, 1210, 38));
 }
 
-TEST (DistortionPanel, ResultIsTakenOverAndResetByMove)
-{
-    // The page takes a new result by move and resets its stored one by moving a fresh one in;
-    // the result must stay copyable too (the session data copies it).
-    DistortionResult fresh;
-    fresh.valid = true;
-    fresh.freqs = {100.0f, 200.0f};
-    fresh.thdPct = {1.0f, 2.0f};
-    fresh.h2Pct = {0.5f, 0.6f};
-    fresh.h5Pct = {0.1f, 0.2f};
-    fresh.rubBuzzPct = {0.01f, 0.02f};
-    fresh.worstThdPct = 2.0f;
-    fresh.worstThdHz = 200.0f;
-    fresh.worstRubPct = 0.02f;
-    fresh.worstRubHz = 200.0f;
-    fresh.noiseFloorPct = 0.003f;
-    fresh.firstHz = 100.0f;
-    fresh.lastHz = 200.0f;
-    fresh.bandStartHz = 90.0f;
-    fresh.insufficient = true;
-
-    const DistortionResult copy = fresh;
-    DistortionResult stored;
-    stored = std::move (fresh);
-    EXPECT_TRUE (stored.valid);
-    EXPECT_EQ (stored.freqs, copy.freqs);
-    EXPECT_EQ (stored.thdPct, copy.thdPct);
-    EXPECT_EQ (stored.h2Pct, copy.h2Pct);
-    EXPECT_EQ (stored.h5Pct, copy.h5Pct);
-    EXPECT_EQ (stored.rubBuzzPct, copy.rubBuzzPct);
-    EXPECT_EQ (stored.worstThdPct, 2.0f);
-    EXPECT_EQ (stored.worstRubHz, 200.0f);
-    EXPECT_EQ (stored.noiseFloorPct, 0.003f);
-    EXPECT_EQ (stored.firstHz, 100.0f);
-    EXPECT_EQ (stored.lastHz, 200.0f);
-    EXPECT_EQ (stored.bandStartHz, 90.0f);
-    EXPECT_TRUE (stored.insufficient);
-
-    stored = DistortionResult{};
-    EXPECT_FALSE (stored.valid);
-    EXPECT_TRUE (stored.freqs.empty ());
-    EXPECT_EQ (stored.worstThdPct, 0.0f);
-    EXPECT_FALSE (stored.insufficient);
-}
-
 namespace
 {
 // The simulated car with output 1 on a flat path whose driver bends the signal as
@@ -257,15 +212,23 @@ TEST_F (DistortionOnSimulatedCar, StaleCompletionAfterStopAndStartDoesNothing)
     EXPECT_TRUE (page->result.valid);
 }
 
-TEST_F (DistortionOnSimulatedCar, OneOutputCarriesTheSweep)
+TEST_F (DistortionOnSimulatedCar, OneOutputCarriesTheSweepAndANewSweepDropsTheOldResult)
 {
-    // Output 2 drives the nonlinear speaker; "Out: 1" leaves it silent, "Out: 2" plays it.
+    // Output 2 drives the nonlinear speaker; "Out: 2" plays it, "Out: 1" leaves it silent. The
+    // silent sweep must not leave the earlier result for the session, the report or the chart.
     SimulatedAudio::get ().modifyScene ([] (SimScene& s) { s.outputSpeaker = {{-1, (int) s.speakers.size () - 1}}; });
+    page->outputSelector.setSelectedId (3, juce::sendNotificationSync);
+    sweepAt (2);
+    ASSERT_TRUE (page->result.valid);
+    EXPECT_EQ (page->outputSelector.getText (), "Out: 2");
+    ASSERT_FALSE (page->headlineLabel.getText ().isEmpty ());
+
     page->outputSelector.setSelectedId (2, juce::sendNotificationSync);
     sweepAt (2);
     EXPECT_FALSE (page->result.valid);
-    page->outputSelector.setSelectedId (3, juce::sendNotificationSync);
-    sweepAt (2);
-    EXPECT_TRUE (page->result.valid);
-    EXPECT_EQ (page->outputSelector.getText (), "Out: 2");
+    EXPECT_TRUE (page->result.freqs.empty ());
+    EXPECT_EQ (page->result.worstThdPct, 0.0f);
+    EXPECT_FALSE (page->chart->getResult ().valid);
+    EXPECT_TRUE (page->headlineLabel.getText ().isEmpty ());
+    EXPECT_TRUE (page->summaryLabel.getText ().isEmpty ());
 }

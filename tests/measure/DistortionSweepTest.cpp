@@ -52,21 +52,35 @@ TEST (DistortionSweep, SquareLawDriverReadsItsSecondHarmonic)
     }
 }
 
-TEST (DistortionSweep, LinearPathStaysClean)
+TEST (DistortionSweep, EveryAnalysedPointReadsTheTruthDownToTheBandStart)
 {
-    const auto s = makeLogSweep (48000, 2000, 20, 20000);
-    const auto r = analyseDistortionRecording (recordThrough (s, 0.25f, 0.0f, 672), s).result;
-    ASSERT_TRUE (r.valid);
-    for (size_t i = 0; i < r.freqs.size (); ++i)
+    // The sweep starts abruptly at 20 Hz; the analysis must begin where that onset no longer reads
+    // as distortion, and still low enough to show the bottom octave of a woofer.
+    struct Case
     {
-        // Only the bottom end, where the sweep starts abruptly, reads above the floor.
-        if (r.freqs[i] > 40.0f)
+        int ms;
+        float a2, truth, highestStartHz;
+    };
+    const Case cases[] = {
+        {1000, 0.0f, 0.0f, 50.0f}, {1000, 0.08f, 1.0f, 50.0f}, // -12 dBFS through y = x + 0.08 x^2: 1 % H2
+        {2000, 0.0f, 0.0f, 40.0f}, {2000, 0.08f, 1.0f, 40.0f}, {4000, 0.0f, 0.0f, 40.0f}, {4000, 0.08f, 1.0f, 40.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message () << c.ms << " ms, " << c.truth << " % H2");
+        const auto s = makeLogSweep (48000, c.ms, 20, 20000);
+        const auto r = analyseDistortionRecording (recordThrough (s, 0.25f, c.a2, 672), s).result;
+        ASSERT_TRUE (r.valid);
+        EXPECT_LE (r.firstHz, c.highestStartHz);
+        EXPECT_LE (r.bandStartHz, c.highestStartHz);
+        for (size_t i = 0; i < r.freqs.size (); ++i)
         {
-            EXPECT_LT (r.thdPct[i], 0.15f) << r.freqs[i];
-            EXPECT_LT (r.rubBuzzPct[i], 0.01f) << r.freqs[i];
+            EXPECT_NEAR (r.thdPct[i], c.truth, 0.1f) << r.freqs[i] << " Hz";
+            EXPECT_LT (r.rubBuzzPct[i], 0.01f) << r.freqs[i] << " Hz";
         }
+        EXPECT_NEAR (r.worstThdPct, c.truth, 0.1f);
+        EXPECT_FALSE (distortionGuidance (r).contains (juce::String::fromUTF8 ("※")));
     }
-    EXPECT_FALSE (distortionGuidance (r).contains (juce::String::fromUTF8 ("※")));
 }
 
 TEST (DistortionSweep, RecordingShorterThanTheSweepIsNotAnalysed)
