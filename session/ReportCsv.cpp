@@ -15,6 +15,13 @@ juce::String k (const char* utf8)
     return juce::String::fromUTF8 (utf8);
 }
 
+// A text cell in quotes. One a spreadsheet would take for a formula gets a leading apostrophe.
+juce::String quotedText (const juce::String& text)
+{
+    const bool formula = text.isNotEmpty () && juce::String ("=+-@\t\r").containsChar (text[0]);
+    return "\"" + juce::String (formula ? "'" : "") + text.replace ("\"", "\"\"") + "\"";
+}
+
 float at (const std::vector<float>& values, size_t i)
 {
     return i < values.size () ? values[i] : 0.0f;
@@ -32,8 +39,8 @@ juce::String csvReportText (const Session::Data& data)
     for (const auto& c : data.channels)
     {
         const auto polarity = !c.polarityCertain ? k ("판정불가") : (c.polarityPositive ? k ("정상") : k ("역상"));
-        t << "\"" << c.name.replace ("\"", "\"\"") << "\"," << fixed (c.delayMs, 2) << ","
-          << fixed (std::max (latest - c.delayMs, 0.0f), 2) << "," << fixed (c.snrDb, 1) << "," << polarity << "\n";
+        t << quotedText (c.name) << "," << fixed (c.delayMs, 2) << "," << fixed (std::max (latest - c.delayMs, 0.0f), 2)
+          << "," << fixed (c.snrDb, 1) << "," << polarity << "\n";
     }
 
     if (data.hasDistortion && !data.freqs.empty ())

@@ -42,6 +42,9 @@ TEST_F (ReportCsvTest, ChannelAndDistortionTablesByteForByte)
     Session::Data d;
     d.channels = {channel ("FL \"Tw\", L", 1.2f, 41.26f, true, true), channel ("FR", 3.5f, -3.04f, false, true),
                   channel ("서브", 3.5f, 41.26f, true, false)};
+    // Names a spreadsheet would take for a formula keep an apostrophe in front.
+    for (const char* name : {"=HYPERLINK(\"x\")", "+1", "-2", "@SUM(A1)", "\tTab", "\rCR"})
+        d.channels.push_back (channel (name, 3.5f, -3.04f, true, true));
     d.hasDistortion = true;
     d.freqs = {100.0f, 1999.9f, 5000.0f};
     d.thdPct = {0.1234f, 1.5f};
@@ -57,6 +60,12 @@ TEST_F (ReportCsvTest, ChannelAndDistortionTablesByteForByte)
                                  "\"FL \"\"Tw\"\", L\",1.20,2.30,41.3,정상\r\n"
                                  "\"FR\",3.50,0.00,-3.0,역상\r\n"
                                  "\"서브\",3.50,0.00,41.3,판정불가\r\n"
+                                 "\"'=HYPERLINK(\"\"x\"\")\",3.50,0.00,-3.0,정상\r\n"
+                                 "\"'+1\",3.50,0.00,-3.0,정상\r\n"
+                                 "\"'-2\",3.50,0.00,-3.0,정상\r\n"
+                                 "\"'@SUM(A1)\",3.50,0.00,-3.0,정상\r\n"
+                                 "\"'\tTab\",3.50,0.00,-3.0,정상\r\n"
+                                 "\"'\rCR\",3.50,0.00,-3.0,정상\r\n"
                                  "\r\n"
                                  "주파수(Hz),THD(%),RubBuzz(%)\r\n"
                                  "100,0.123,0.013\r\n"
