@@ -7,6 +7,7 @@
 
 namespace
 {
+using reportNumbers::decaySeconds;
 using reportNumbers::fixed;
 using reportNumbers::truncated;
 
@@ -61,9 +62,9 @@ void channelTable (juce::String& h, const Session::Data& data)
 void acousticsTable (juce::String& h, const Session::Data& data)
 {
     h << "<h2>" << k ("실내 음향") << "</h2>\n<table>\n"
-      << "<tr><th>EDT</th><td class=\"num\">" << fixed (data.edtMs / 1000.0f, 2) << " s</td>"
-      << "<th>T20</th><td class=\"num\">" << fixed (data.t20Ms / 1000.0f, 2) << " s</td>"
-      << "<th>T30</th><td class=\"num\">" << fixed (data.t30Ms / 1000.0f, 2) << " s</td></tr>\n"
+      << "<tr><th>EDT</th><td class=\"num\">" << decaySeconds (data.edtMs, " s") << "</td>"
+      << "<th>T20</th><td class=\"num\">" << decaySeconds (data.t20Ms, " s") << "</td>"
+      << "<th>T30</th><td class=\"num\">" << decaySeconds (data.t30Ms, " s") << "</td></tr>\n"
       << "<tr><th>C50</th><td class=\"num\">" << fixed (data.c50Db, 1) << " dB</td>"
       << "<th>C80</th><td class=\"num\">" << fixed (data.c80Db, 1) << " dB</td>"
       << "<th>STI</th><td class=\"num\">" << fixed (data.sti, 2) << "</td></tr>\n</table>\n";
@@ -75,7 +76,7 @@ void acousticsTable (juce::String& h, const Session::Data& data)
         h << "<th>" << (f >= 1000.0f ? truncated (f / 1000.0f) + "k" : truncated (f)) << "</th>";
     h << "</tr>\n<tr><td>T20 (s)</td>";
     for (auto v : data.bandT20Ms)
-        h << "<td class=\"num\">" << fixed (v / 1000.0f, 2) << "</td>";
+        h << "<td class=\"num\">" << decaySeconds (v) << "</td>";
     h << "</tr>\n</table>\n";
 }
 } // namespace

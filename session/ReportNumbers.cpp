@@ -9,6 +9,13 @@ juce::String fixed (float value, int decimals)
     return juce::String ((double) value, decimals);
 }
 
+juce::String decaySeconds (float ms, const juce::String& unit)
+{
+    if (!(ms > 0.0f))
+        return "-";
+    return fixed (ms / 1000.0f, 2) + unit;
+}
+
 juce::String truncated (double value)
 {
     if (std::isnan (value))

@@ -2,11 +2,15 @@
 
 #include <juce_core/juce_core.h>
 
-// Number texts shared by the HTML and CSV reports.
+// Number texts shared by the reports.
 namespace reportNumbers
 {
 // The value with a fixed number of decimals.
 juce::String fixed (float value, int decimals);
+
+// A decay time given in ms, as seconds with two decimals followed by the unit; "-" alone for
+// a fit the room measurement refused, which it stores as 0.
+juce::String decaySeconds (float ms, const juce::String& unit = {});
 
 // Truncated toward zero; a value no integer holds is shown at the nearest end, NaN as 0.
 juce::String truncated (double value);

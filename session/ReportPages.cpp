@@ -1,5 +1,7 @@
 #include "session/ReportPages.h"
 
+#include "session/ReportNumbers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -121,8 +123,9 @@ void drawFirstPage (juce::Graphics& g, ReportPageLayout& l, const Session::Data&
         drawReportHeading (g, l, u8 ("실내 음향"));
         const std::vector<float> fr{0.14f, 0.19f, 0.14f, 0.19f, 0.14f, 0.20f};
         drawReportTable (g, l,
-                         {"EDT", fixed (d.edtMs / 1000.0f, 2) + " s", "T20", fixed (d.t20Ms / 1000.0f, 2) + " s", "T30",
-                          fixed (d.t30Ms / 1000.0f, 2) + " s"},
+                         {"EDT", reportNumbers::decaySeconds (d.edtMs, " s"), "T20",
+                          reportNumbers::decaySeconds (d.t20Ms, " s"), "T30",
+                          reportNumbers::decaySeconds (d.t30Ms, " s")},
                          fr, false);
         drawReportTable (
             g, l, {"C50", fixed (d.c50Db, 1) + " dB", "C80", fixed (d.c80Db, 1) + " dB", "STI", fixed (d.sti, 2)}, fr,
@@ -138,8 +141,8 @@ void drawFirstPage (juce::Graphics& g, ReportPageLayout& l, const Session::Data&
                 bandFractions.push_back (0.84f / (float) n);
                 const float f = d.bandCentres[(size_t) k];
                 header.add (f >= 1000.0f ? juce::String ((int) (f / 1000.0f)) + "k" : juce::String ((int) f));
-                const bool known = k < (int) d.bandT20Ms.size () && d.bandT20Ms[(size_t) k] > 0.0f;
-                values.add (known ? fixed (d.bandT20Ms[(size_t) k] / 1000.0f, 2) : juce::String ("-"));
+                values.add (k < (int) d.bandT20Ms.size () ? reportNumbers::decaySeconds (d.bandT20Ms[(size_t) k])
+                                                          : juce::String ("-"));
             }
             drawReportTable (g, l, header, bandFractions, true);
             drawReportTable (g, l, values, bandFractions, false);

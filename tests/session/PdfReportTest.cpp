@@ -255,3 +255,35 @@ TEST (ReportPages, FirstPageSavesScreenshot)
     const int ruleY = (int) (l.contentY + l.pt (42.0f + 14.0f + 17.0f + 0.7f));
     VYR_EXPECT_COLOUR (page.getPixelAt ((int) (l.contentX + 200.0f), ruleY), juce::Colour (0xff007aff), 8);
 }
+
+// A fit the room-acoustics page refused is stored as 0 and shown there as "--"; the report's row
+// holds "-" in its place, drawn exactly as a row of those texts.
+TEST (ReportPages, RefusedRoomFiguresShowADash)
+{
+    Session::Data d;
+    d.hasAcoustics = true;
+    d.edtMs = 512.0f;
+    const auto page = renderReportPage (d, {}, 0);
+    testgui::saveScreenshot (page, "ReportRefusedRoomFigures");
+
+    // The same course on a blank page: reference table, then the room heading and the figure row.
+    juce::Image expected (juce::Image::RGB, page.getWidth (), page.getHeight (), true);
+    juce::Graphics g (expected);
+    g.fillAll (juce::Colours::white);
+    ReportPageLayout l;
+    l.cursor = l.contentY + l.pt (42.0f);
+    drawReportHeading (g, l, "reference");
+    const std::vector<float> reference{0.22f, 0.28f, 0.22f, 0.28f};
+    drawReportTable (g, l, {"a", "b", "c", "d"}, reference, false);
+    drawReportTable (g, l, {"a", "b", "c", "d"}, reference, false);
+    drawReportHeading (g, l, "room");
+    const auto row = juce::Rectangle<float> (l.contentX, l.cursor, l.contentWidth, l.pt (16.0f)).toNearestInt ();
+    drawReportTable (g, l, {"EDT", "0.51 s", "T20", "-", "T30", "-"}, {0.14f, 0.19f, 0.14f, 0.19f, 0.14f, 0.20f},
+                     false);
+
+    int differing = 0;
+    for (int y = row.getY (); y < row.getBottom (); ++y)
+        for (int x = row.getX (); x < row.getRight (); ++x)
+            differing += page.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+}

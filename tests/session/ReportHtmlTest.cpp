@@ -168,6 +168,16 @@ TEST (HtmlReport, ChannelDistortionAcousticsSnapshotsAndNotes)
         contains (html, k ("<table>\n<tr><th>밴드 (Hz)</th><th>125</th><th>1k</th><th>16k</th></tr>\n<tr><td>T20 "
                            "(s)</td><td class=\"num\">0.70</td><td class=\"num\">0.45</td></tr>\n</table>\n")));
 
+    // Fits the room-acoustics page refused (stored as 0, shown there as "--") print as "-", not 0.00 s.
+    auto refused = d;
+    refused.t20Ms = refused.t30Ms = 0.0f;
+    refused.bandT20Ms = {700.0f, 0.0f};
+    const auto refusedHtml = htmlReportText (refused, {});
+    EXPECT_TRUE (contains (refusedHtml, "<th>EDT</th><td class=\"num\">0.51 s</td><th>T20</th><td class=\"num\">-</td>"
+                                        "<th>T30</th><td class=\"num\">-</td></tr>\n"));
+    EXPECT_TRUE (
+        contains (refusedHtml, "<tr><td>T20 (s)</td><td class=\"num\">0.70</td><td class=\"num\">-</td></tr>"));
+
     EXPECT_TRUE (contains (html, "<h2>Time Alignment</h2>\n<img alt=\"Time Alignment\" src=\"data:image/png;base64," +
                                      imageToPngBase64 (shots[0].second) + "\">\n"));
     EXPECT_FALSE (contains (html, "Missing"));
