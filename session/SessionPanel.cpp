@@ -109,9 +109,47 @@ void SessionPanel::setStatus (const juce::String& text)
     statusLabel.setText (text, juce::dontSendNotification);
 }
 
-Session::Data SessionPanel::collectData ()
+Session::Data SessionPanel::pagesRecord ()
 {
     auto d = getSessionData ? getSessionData () : Session::Data{};
+    // A page's own result wins; without one the loaded file's group is saved again, so
+    // re-saving a loaded session loses nothing.
+    const auto& held = loadedGroups;
+    if (!d.hasDistortion && held.hasDistortion)
+    {
+        d.hasDistortion = true;
+        d.channelName = held.channelName;
+        d.freqs = held.freqs;
+        d.thdPct = held.thdPct;
+        d.rubBuzzPct = held.rubBuzzPct;
+        d.worstThdPct = held.worstThdPct;
+        d.worstThdHz = held.worstThdHz;
+        d.worstRubPct = held.worstRubPct;
+        d.worstRubHz = held.worstRubHz;
+        d.noiseFloorPct = held.noiseFloorPct;
+    }
+    if (!d.hasAcoustics && held.hasAcoustics)
+    {
+        d.hasAcoustics = true;
+        d.edtMs = held.edtMs;
+        d.t20Ms = held.t20Ms;
+        d.t30Ms = held.t30Ms;
+        d.c50Db = held.c50Db;
+        d.c80Db = held.c80Db;
+        d.d50Pct = held.d50Pct;
+        d.tsMs = held.tsMs;
+        d.sti = held.sti;
+        d.bandCentres = held.bandCentres;
+        d.bandT20Ms = held.bandT20Ms;
+    }
+    if (d.micCalFile.isEmpty ())
+        d.micCalFile = held.micCalFile;
+    return d;
+}
+
+Session::Data SessionPanel::collectData ()
+{
+    auto d = pagesRecord ();
     d.title = titleEditor.getText ().trim ();
     d.vehicle = vehicleEditor.getText ().trim ();
     d.engineer = engineerEditor.getText ().trim ();
@@ -122,7 +160,7 @@ Session::Data SessionPanel::collectData ()
 
 void SessionPanel::refreshSummary ()
 {
-    const auto d = getSessionData ? getSessionData () : Session::Data{};
+    const auto d = pagesRecord ();
     const int n = (int) d.channels.size ();
     auto channels = u8 ("· 측정된 채널: ") + juce::String (n) + u8 ("개");
     if (n > 0)
@@ -251,6 +289,8 @@ void SessionPanel::doLoad ()
                                        self->vehicleEditor.setText (record.vehicle, false);
                                        self->engineerEditor.setText (record.engineer, false);
                                        self->notesEditor.setText (record.notes, false);
+                                       self->loadedGroups = record;
+                                       self->loadedGroups.channels.clear (); // the sweep page takes these
                                        if (self->onLoaded)
                                            self->onLoaded (record);
                                        self->refreshSummary ();

@@ -42,8 +42,12 @@ private:
     void doReport ();
     void doCsv ();
     void setStatus (const juce::String& text);
+    Session::Data pagesRecord ();
 
     std::unique_ptr<juce::FileChooser> chooser;
+    // The distortion and room-acoustics groups and the calibration file name of the last loaded
+    // session, kept for the pages that have no result of their own in this run.
+    Session::Data loadedGroups;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SessionPanel)
 };

@@ -4,17 +4,21 @@
 #include "platform/FileDialogs.h"
 #include "platform/SimulatedAudio.h"
 #include "session/ReportPreview.h"
+#include "session/SessionFile.h"
 #include "session/SessionPanel.h"
 #include "session/SessionTestData.h"
 #include "shell/MainComponent.h"
 #include "support/Gui.h"
 #include "support/ScopedProcessEnv.h"
+#include "support/Signals.h"
 #include "support/SimCarWindow.h"
 #include "widgets/VYRFonts.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 namespace
@@ -425,4 +429,130 @@ TEST (SavePageLauncher, TitleWithACommandIsHandedToTheOpenerAsOneArgument)
 
     for (const auto& d : {temp.dir, bin, work, out})
         EXPECT_FALSE (d.getChildFile ("x").exists ()) << d.getFullPathName ();
+}
+
+namespace
+{
+// What a save keeps of a loaded file while no page has its own: the distortion and room-acoustics
+// groups and the calibration file name. Everything else is blanked.
+Session::Data keptGroups (Session::Data d)
+{
+    d.title = d.vehicle = d.engineer = d.notes = d.createdAt = d.version = {};
+    d.outputRefDBFS = d.targetSPL = d.inputTargetDBFS = d.micCalOffset = 0.0f;
+    d.micCalibrated = false;
+    d.channels.clear ();
+    return d;
+}
+
+// An impulse window whose decay the room-acoustics page measures with EDT but refuses for T20
+// and T30: a 0.5 s decay under a noise floor.
+TransferFunctionResult noisyRoom ()
+{
+    const double fs = 48000.0;
+    auto tail = testsig::exactDecayTail ((int) (1140.5333 * fs / 1000.0), fs, 0.5, 3);
+    std::mt19937 rng (5);
+    for (auto& v : tail)
+        v += (rng () & 1u) ? 2e-2f : -2e-2f;
+    TransferFunctionResult r;
+    const int pre = (int) (0.02 * fs);
+    r.impulse.assign ((size_t) pre, 0.0f);
+    r.impulse.insert (r.impulse.end (), tail.begin (), tail.end ());
+    const int n = (int) r.impulse.size (), fade = n / 4;
+    for (int k = 0; k < fade; ++k)
+        r.impulse[(size_t) (n - fade + k)] *= (float) (0.5 * (1.0 + std::cos (3.14159265358979 * k / fade)));
+    r.peakIndex = (float) pre;
+    r.sampleRate = fs;
+    r.valid = true;
+    return r;
+}
+} // namespace
+
+// Yesterday's job opened in a fresh program and saved again under a new name keeps its
+// distortion and room-acoustics groups and its calibration file name; loading another file
+// replaces what the page holds, and a page that measures in between writes its own result.
+TEST (SavePageInAFreshProgram, ResavedSessionKeepsItsGroupsUntilAPageMeasures)
+{
+    vyrfonts::installDefaultFaces ();
+    TempDir temp;
+    const auto yesterday = testsession::richRecord ();
+    Session::Data withoutGroups;
+    withoutGroups.channels = {yesterday.channels[0]};
+    const auto yesterdayFile = temp.dir.getChildFile ("yesterday.vyr"), otherFile = temp.dir.getChildFile ("other.vyr");
+    juce::String error;
+    ASSERT_TRUE (saveSessionFile (yesterday, yesterdayFile, error)) << error;
+    ASSERT_TRUE (saveSessionFile (withoutGroups, otherFile, error)) << error;
+
+    auto mc = std::make_unique<MainComponent> ();
+    mc->setSize (1400, 900);
+    mc->showPanel ("session");
+    auto& page = *mc->sessionPanel;
+    juce::File answer;
+    ScopedAnswerer answerer ([&] (const juce::String&, const juce::File&, const juce::String&) { return answer; });
+    const auto click = [&] (juce::Button& b, const juce::File& f)
+    {
+        answer = f;
+        b.triggerClick ();
+        testgui::settle ();
+    };
+    const auto save = [&] (const char* name)
+    {
+        click (page.saveButton, temp.dir.getChildFile (name));
+        Session::Data written;
+        juce::String readError;
+        EXPECT_TRUE (written.loadSessionFile (temp.dir.getChildFile (name), readError)) << page.statusLabel.getText ();
+        return written;
+    };
+    const auto groupsLine = [&] (bool distortion, bool acoustics)
+    {
+        return juce::String::fromUTF8 ("· 왜율 측정: ") + u8 (distortion ? "있음" : "없음") + "\n" +
+               u8 ("· 실내 음향: ") + u8 (acoustics ? "있음" : "없음");
+    };
+
+    click (page.loadButton, yesterdayFile);
+    EXPECT_TRUE (page.summaryLabel.getText ().contains (groupsLine (true, true))) << page.summaryLabel.getText ();
+    page.notesEditor.setText ("checked again");
+    const auto today = save ("today.vyr");
+    EXPECT_EQ (today.notes, "checked again");
+    testsession::expectSameRecord (keptGroups (today), keptGroups (yesterday));
+
+    // Another file replaces the held groups.
+    click (page.loadButton, otherFile);
+    EXPECT_TRUE (page.summaryLabel.getText ().contains (groupsLine (false, false))) << page.summaryLabel.getText ();
+    const auto other = save ("other-again.vyr");
+    EXPECT_FALSE (other.hasDistortion);
+    EXPECT_FALSE (other.hasAcoustics);
+    EXPECT_TRUE (other.micCalFile.isEmpty ());
+
+    // Yesterday's job again, then both pages measure: their own results are written.
+    click (page.loadButton, yesterdayFile);
+    auto& acoustics = *mc->acousticsPanel;
+    ASSERT_TRUE (acoustics.acceptResult (noisyRoom ()));
+    EXPECT_EQ (acoustics.t20Label.getText (), "T20: --");
+    EXPECT_EQ (acoustics.t30Label.getText (), "T30: --");
+    auto& distortion = mc->distortionPanel->result;
+    distortion.valid = true;
+    distortion.freqs = {100.0f, 1000.0f};
+    distortion.thdPct = {0.5f, 0.25f};
+    distortion.rubBuzzPct = {0.01f, 0.02f};
+    distortion.worstThdPct = 0.5f;
+    distortion.worstThdHz = 100.0f;
+    const auto later = save ("later.vyr");
+    const auto figures = acoustics.getFigures ();
+    ASSERT_TRUE (later.hasAcoustics);
+    EXPECT_EQ (later.edtMs, figures.edtMs);
+    EXPECT_GT (later.edtMs, 0.0f);
+    EXPECT_EQ (later.t20Ms, 0.0f); // refused fits are stored as 0
+    EXPECT_EQ (later.t30Ms, 0.0f);
+    EXPECT_EQ (later.c50Db, figures.c50Db);
+    EXPECT_EQ (later.bandT20Ms, figures.bandT20Ms);
+    ASSERT_TRUE (later.hasDistortion);
+    EXPECT_EQ (later.channelName, mc->distortionPanel->outputSelector.getText ());
+    EXPECT_EQ (later.thdPct, distortion.thdPct);
+    EXPECT_EQ (later.worstThdPct, 0.5f);
+    EXPECT_EQ (later.micCalFile, yesterday.micCalFile); // no calibration file in this program
+
+    // The report prints "-" where the page shows "--".
+    click (page.htmlButton, temp.dir.getChildFile ("later.html"));
+    const auto html = temp.dir.getChildFile ("later.html").loadFileAsString ();
+    EXPECT_TRUE (html.contains ("<th>T20</th><td class=\"num\">-</td><th>T30</th><td class=\"num\">-</td>")) << html;
 }
