@@ -323,21 +323,51 @@ void OscilloscopePanel::audioDeviceAboutToStart (juce::AudioIODevice* device)
     ch2Ring.reset (capacity);
 }
 
+void OscilloscopePanel::takeNewSamples ()
+{
+    mostSamplesUnderLock = 0;
+    for (;;)
+    {
+        bool resized = false, level = false;
+        size_t capacity1 = 0, capacity2 = 0;
+        {
+            std::lock_guard<std::mutex> lock (ringLock);
+            resized = !ch1Copy.fits (ch1Ring) || !ch2Copy.fits (ch2Ring);
+            capacity1 = ch1Ring.samples.size ();
+            capacity2 = ch2Ring.samples.size ();
+            if (!resized)
+            {
+                const size_t copied =
+                    ch1Copy.catchUp (ch1Ring, samplesPerHold) + ch2Copy.catchUp (ch2Ring, samplesPerHold);
+                mostSamplesUnderLock = std::max (mostSamplesUnderLock, copied);
+                level = ch1Copy.isLevelWith (ch1Ring) && ch2Copy.isLevelWith (ch2Ring);
+            }
+        }
+        if (level)
+            return;
+        if (resized)
+        {
+            // The rings were sized anew (a device start): the copies are allocated without the lock.
+            ch1Copy.resize (capacity1);
+            ch2Copy.resize (capacity2);
+        }
+    }
+}
+
 void OscilloscopePanel::timerCallback ()
 {
-    {
-        std::lock_guard<std::mutex> lock (ringLock);
-        ch1Ring.copyOut (captureA);
-        ch2Ring.copyOut (captureC);
-    }
+    takeNewSamples ();
+    const float* a = ch1Copy.data ();
+    const float* c = ch2Copy.data ();
+    const size_t aSize = ch1Copy.held (), cSize = ch2Copy.held ();
 
-    const int window = scope::windowLength (timePerDivMs, sampleRate.load (), captureA.size ());
+    const int window = scope::windowLength (timePerDivMs, sampleRate.load (), aSize);
     if (window == 0 || (triggerMode == singleTrigger && singleShotDone))
         return;
 
-    const int start = scope::findTriggerIndex (captureA, window, triggerLevel);
+    const int start = scope::findTriggerIndex (a, aSize, window, triggerLevel);
     std::vector<float> ch1, ch2;
-    scope::cutWindows (captureA, captureC, start, window, ch1, ch2);
+    scope::cutWindows (a, aSize, c, cSize, start, window, ch1, ch2);
     if (ch1.empty ())
         return;
 

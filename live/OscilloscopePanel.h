@@ -7,6 +7,7 @@
 #include "live/ScopeDisplay.h"
 #include "live/ScopeGenerator.h"
 #include "live/ScopeRingBuffer.h"
+#include "live/ScopeRingMirror.h"
 #include "widgets/PanelActivity.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -80,6 +81,11 @@ public:
     std::vector<float> generatorBlock;
     bool callbackAttached = false;
     std::mutex ringLock;
+    // The most samples (both rings) one tick copied in one hold of ringLock: the longest the
+    // callback can have waited for the tick.
+    size_t mostSamplesUnderLock = 0;
+    // Samples per ring that the tick copies in one hold of the lock.
+    static constexpr size_t samplesPerHold = 8192;
 
     std::vector<ScopeSnapshot> snapshots;
     std::vector<float> lastCh1, lastCh2;
@@ -105,9 +111,11 @@ private:
     void buildControls ();
     void toggleCapture ();
     void toggleGenerator ();
+    // Brings the timer's copies level with the rings, holding ringLock for a bounded copy at a time.
+    void takeNewSamples ();
 
-    // The timer's copies of the rings, kept to avoid reallocating every tick.
-    std::vector<float> captureA, captureC;
+    // The timer's copies of the rings, brought level with what was pushed since the last tick.
+    ScopeRingMirror ch1Copy, ch2Copy;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscilloscopePanel)
 };

@@ -25,7 +25,12 @@ int windowLength (float timePerDivMs, double sampleRate, size_t held)
 
 int findTriggerIndex (const std::vector<float>& a, int window, float level)
 {
-    const int latest = (int) a.size () - window;
+    return findTriggerIndex (a.data (), a.size (), window, level);
+}
+
+int findTriggerIndex (const float* a, size_t n, int window, float level)
+{
+    const int latest = (int) n - window;
     if (latest <= 1)
         return 0;
     for (int b = latest; b >= 1; --b)
@@ -37,16 +42,22 @@ int findTriggerIndex (const std::vector<float>& a, int window, float level)
 void cutWindows (const std::vector<float>& a, const std::vector<float>& c, int start, int window,
                  std::vector<float>& ch1, std::vector<float>& ch2)
 {
+    cutWindows (a.data (), a.size (), c.data (), c.size (), start, window, ch1, ch2);
+}
+
+void cutWindows (const float* a, size_t aSize, const float* c, size_t cSize, int start, int window,
+                 std::vector<float>& ch1, std::vector<float>& ch2)
+{
     ch1.clear ();
     ch2.clear ();
-    const int n = std::min (window, (int) a.size () - start);
+    const int n = std::min (window, (int) aSize - start);
     if (n <= 0 || start < 0)
         return;
-    ch1.assign (a.begin () + start, a.begin () + start + n);
-    if (start < (int) c.size ())
+    ch1.assign (a + start, a + start + n);
+    if (start < (int) cSize)
     {
-        const int n2 = std::min (n, (int) c.size () - start);
-        ch2.assign (c.begin () + start, c.begin () + start + n2);
+        const int n2 = std::min (n, (int) cSize - start);
+        ch2.assign (c + start, c + start + n2);
     }
 }
 

@@ -25,9 +25,14 @@ int windowLength (float timePerDivMs, double sampleRate, size_t held);
 // (a[b-1] < level <= a[b]); the newest window when there is none; 0 when a holds at most one
 // sample more than a window.
 int findTriggerIndex (const std::vector<float>& a, int window, float level);
+// The same over the n samples at a.
+int findTriggerIndex (const float* a, size_t n, int window, float level);
 
 // The two channels cut at the same sample positions; ch2 may come out shorter or empty.
 void cutWindows (const std::vector<float>& a, const std::vector<float>& c, int start, int window,
+                 std::vector<float>& ch1, std::vector<float>& ch2);
+// The same from the aSize samples at a and the cSize samples at c.
+void cutWindows (const float* a, size_t aSize, const float* c, size_t cSize, int start, int window,
                  std::vector<float>& ch1, std::vector<float>& ch2);
 
 enum MathOp

@@ -1,10 +1,14 @@
 #include "live/ScopeRingBuffer.h"
 
+#include <algorithm>
+
 void ScopeRingBuffer::reset (size_t capacity)
 {
     samples.assign (capacity, 0.0f);
     writePos = 0;
     wrapped = false;
+    pushed = 0;
+    ++resets;
 }
 
 void ScopeRingBuffer::push (const float* x, int count) noexcept
@@ -21,6 +25,7 @@ void ScopeRingBuffer::push (const float* x, int count) noexcept
             wrapped = true;
         }
     }
+    pushed += (std::uint64_t) std::max (count, 0);
 }
 
 void ScopeRingBuffer::copyOut (std::vector<float>& out) const

@@ -1,9 +1,10 @@
 #pragma once
 // A fixed-size float ring for the oscilloscope's captured input: the audio thread pushes, the
-// display timer copies the whole history out, oldest sample first. Not thread-safe by itself:
+// display timer brings its own copy (ScopeRingMirror) level with it. Not thread-safe by itself:
 // the owner guards it.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class ScopeRingBuffer
@@ -23,4 +24,8 @@ public:
     std::vector<float> samples;
     size_t writePos = 0;
     bool wrapped = false;
+    // Samples pushed since the last reset, and the number of resets: a copy of the ring takes only
+    // what was pushed since it was last brought level.
+    std::uint64_t pushed = 0;
+    std::uint32_t resets = 0;
 };

@@ -232,6 +232,102 @@ TEST_F (OscilloscopePanelTest, TriggerCutsTheWindowOnTheRisingEdge)
     EXPECT_EQ (p.lastCh1.front (), in1[9600 - 480]);
 }
 
+namespace
+{
+// What a tick showed when it copied both whole rings under the lock: the windows cut from those copies.
+void windowsOfWholeCopies (const OscilloscopePanel& p, std::vector<float>& ch1, std::vector<float>& ch2)
+{
+    std::vector<float> a, c;
+    p.ch1Ring.copyOut (a);
+    p.ch2Ring.copyOut (c);
+    const int window = scope::windowLength (p.timePerDivMs, p.sampleRate.load (), a.size ());
+    scope::cutWindows (a, c, scope::findTriggerIndex (a, window, p.triggerLevel), window, ch1, ch2);
+}
+} // namespace
+
+// The callback waits for the tick only while the tick holds the ring lock: that copy must not grow
+// with the 4 s rings (192000 to 768000 samples each), and the windows stay those of whole copies.
+TEST_F (OscilloscopePanelTest, TickHoldsTheLockForANewBlockWhateverTheRingLength)
+{
+    auto& p = *panel;
+    for (double fs : {48000.0, 96000.0, 192000.0})
+    {
+        SCOPED_TRACE (fs);
+        p.sampleRate.store (fs);
+        p.audioDeviceAboutToStart (nullptr);
+        ASSERT_EQ (p.ch1Ring.samples.size (), (size_t) (4.0 * fs));
+        p.timeBaseBox.setSelectedId (1, juce::sendNotificationSync); // 0.1 ms/div: a few dozen samples
+        p.triggerLevelSlider.setValue (0.2, juce::sendNotificationSync);
+
+        // Five seconds: both rings full and wrapped.
+        Feed feed (p);
+        const int total = (int) (5.0 * fs);
+        feed.run (testsig::sine (total, fs, 1000.0, 0.5), testsig::sine (total, fs, 250.0, 0.4), 2, 4800);
+        p.timerCallback ();
+        EXPECT_LE (p.mostSamplesUnderLock, 2 * OscilloscopePanel::samplesPerHold);
+
+        // One block more: the tick copies that block of each ring under the lock, nothing else.
+        for (int block : {480, 64, 1200})
+        {
+            feed.run (testsig::sine (block, fs, 1000.0, 0.5, 1.0), testsig::sine (block, fs, 250.0, 0.4, 0.3), 2,
+                      block);
+            p.timerCallback ();
+            EXPECT_EQ (p.mostSamplesUnderLock, 2u * (size_t) block);
+            std::vector<float> ch1, ch2;
+            windowsOfWholeCopies (p, ch1, ch2);
+            ASSERT_FALSE (ch1.empty ());
+            EXPECT_EQ (p.lastCh1, ch1);
+            EXPECT_EQ (p.lastCh2, ch2);
+        }
+    }
+}
+
+// Ticks after any amount of input (none, part of a window, several laps of the ring, a restart,
+// one input only) show exactly the windows that whole copies of the rings give.
+TEST_F (OscilloscopePanelTest, TicksShowTheWindowsOfWholeRingCopies)
+{
+    auto& p = *panel;
+    Feed feed (p);
+    struct Step
+    {
+        int samples, inputs, timeBaseId;
+        float level;
+        bool restart;
+    };
+    const Step steps[] = {{0, 2, 6, 0.0f, false},       {100, 2, 6, 0.0f, false},     {2000, 2, 6, 0.1f, false},
+                          {4800, 2, 3, -0.3f, false},   {192000, 2, 10, 0.0f, false}, {500000, 2, 10, 0.45f, false},
+                          {7, 2, 1, 0.9f, false},       {300, 1, 6, 0.0f, true},      {96000, 1, 9, 0.2f, false},
+                          {250000, 2, 8, -0.1f, false}, {20000, 2, 5, 0.3f, true}};
+    juce::uint32 seed = 1;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.samples);
+        if (step.restart)
+            p.audioDeviceAboutToStart (nullptr);
+        p.timeBaseBox.setSelectedId (step.timeBaseId, juce::sendNotificationSync);
+        p.triggerLevel = step.level;
+        const auto noise = testsig::whiteNoise (step.samples, ++seed, 0.05);
+        auto in1 = testsig::sine (step.samples, 48000.0, 700.0, 0.5, 0.1 * seed);
+        for (size_t i = 0; i < in1.size (); ++i)
+            in1[i] += noise[i];
+        feed.run (in1, testsig::sine (step.samples, 48000.0, 300.0, 0.3), step.inputs, 512);
+
+        const auto before = p.lastCh1;
+        p.timerCallback ();
+        std::vector<float> ch1, ch2;
+        windowsOfWholeCopies (p, ch1, ch2);
+        if (ch1.empty ())
+        {
+            EXPECT_EQ (p.lastCh1, before); // nothing held: the tick shows nothing new
+            continue;
+        }
+        EXPECT_EQ (p.lastCh1, ch1);
+        EXPECT_EQ (p.lastCh2, ch2);
+        EXPECT_EQ (p.display->ch1History.back (), ch1);
+        EXPECT_EQ (p.readoutLabel.getText (), scope::readoutText (scope::measure (ch1), p.timePerDivMs));
+    }
+}
+
 TEST_F (OscilloscopePanelTest, SingleShowsOneWindowUntilReArmed)
 {
     auto& p = *panel;
