@@ -92,9 +92,9 @@ void SweepChart::resetView ()
     }
 }
 
-void SweepChart::setTrace (const juce::String& id, const Trace& trace)
+void SweepChart::setTrace (const juce::String& id, Trace trace)
 {
-    traces[id] = trace;
+    traces[id] = std::move (trace);
     outlines[id].version = nextVersion++;
     ++tracesVersion;
     repaint ();

@@ -41,7 +41,7 @@ public:
     void setMode (int newMode);
     int getMode () const { return mode; }
 
-    void setTrace (const juce::String& id, const Trace& trace);
+    void setTrace (const juce::String& id, Trace trace);
     void setTraceVisible (const juce::String& id, bool visible);
     void clearTraces ();
     const std::map<juce::String, Trace, Utf8Less>& getTraces () const { return traces; }
@@ -66,6 +66,9 @@ public:
 
     // True from a pan or zoom until the view has rested a moment (the traces are then drawn exactly).
     bool isViewMoving () const { return movingView; }
+    // For traces the user is moving (a slider step at a time): drawn piece by piece like a moving view,
+    // exactly once they rest.
+    void tracesMoved () { viewMoved (); }
 
     // How many times a trace's outline has been built since construction: a trace whose data and view
     // stay as they were is drawn from its kept outline and adds nothing.

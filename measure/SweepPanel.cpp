@@ -55,9 +55,8 @@ SweepPanel::SweepPanel (AudioEngine& e) : engine (e), player (e.deviceManager, e
     addAndMakeVisible (resetButton);
     resetButton.onClick = [this]
     {
+        stopDerivingViews ();
         results.clear ();
-        resultSerials.clear ();
-        refreshResultViews (); // drops any derivation still running
         for (auto& [id, row] : rows)
             row->statusLabel.setText ("Idle", juce::dontSendNotification);
         impulseChart->clearTraces ();
@@ -122,7 +121,11 @@ SweepPanel::SweepPanel (AudioEngine& e) : engine (e), player (e.deviceManager, e
     zeroOffsetSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 60, 20);
     zeroOffsetSlider.setRange (-2000.0, 2000.0, 0.1);
     zeroOffsetSlider.setValue (0.0, juce::dontSendNotification);
-    zeroOffsetSlider.onValueChange = [this] { updateImpulseTraces (); };
+    zeroOffsetSlider.onValueChange = [this]
+    {
+        updateImpulseTraces ();
+        impulseChart->tracesMoved ();
+    };
 
     addAndMakeVisible (autoOffsetButton);
     autoOffsetButton.onClick = [this]
@@ -206,10 +209,9 @@ SweepPanel::SweepPanel (AudioEngine& e) : engine (e), player (e.deviceManager, e
 
 SweepPanel::~SweepPanel ()
 {
-    // A running analysis finishes first; its result then finds the page gone and is dropped. So does a
-    // derivation of displayed curves, told to stop early.
-    latestViewRequest.store (++viewRequest);
-    viewThread.removeAllJobs (true, -1);
+    // A running analysis finishes first; its result then finds the page gone and is dropped. A derivation
+    // of displayed curves is told to stop early.
+    stopDerivingViews ();
     analysisThread.removeAllJobs (true, -1);
     stopActivity ();
     stopTimer ();
@@ -348,7 +350,12 @@ void SweepPanel::showSweepAnalysis (const juce::String& channelId, double rate, 
     if (derivedWith != displaySettings ())
         refreshResultView (r);
     r.visible = true;
-    storeResult (channelId, std::move (r));
+    // A derivation in progress reads the results: it stops, and starts again over them all.
+    const bool wasDeriving = isDerivingViews ();
+    stopDerivingViews ();
+    results[channelId] = std::move (r);
+    if (wasDeriving)
+        refreshResultViews ();
 
     const auto& stored = results[channelId];
     setRowStatus (channelId, juce::String (stored.delayMs, 2) + "ms / SNR " + juce::String (stored.snrDb, 1) + "dB");
@@ -530,20 +537,26 @@ SweepPanel::DisplaySettings SweepPanel::displaySettings () const
 }
 
 // Plain work on one result, safe on any thread.
-void SweepPanel::deriveDisplayCurves (SweepResult& r, DisplaySettings settings)
+void SweepPanel::deriveDisplayCurves (const SweepResult& r, DisplaySettings settings, std::vector<float>& magDb,
+                                      std::vector<float>& phaseDeg)
 {
-    r.magDb = r.rawMagDb;
-    r.phaseDeg = r.rawPhaseDeg;
+    magDb = r.rawMagDb;
+    phaseDeg = r.rawPhaseDeg;
     if (settings.phaseMode == 2)
     {
-        shiftPhaseByDelay (r.phaseDeg, r.sampleRate, -r.arrivalMs);
-        smoothFractionalOctave (r.magDb, std::max (settings.smoothingOctaves, 0.0f));
+        shiftPhaseByDelay (phaseDeg, r.sampleRate, -r.arrivalMs);
+        smoothFractionalOctave (magDb, std::max (settings.smoothingOctaves, 0.0f));
     }
     else if (settings.smoothingOctaves > 0.0f)
     {
-        smoothFractionalOctave (r.magDb, settings.smoothingOctaves);
-        smoothPhase (r.phaseDeg, r.sampleRate, settings.smoothingOctaves, nullptr);
+        smoothFractionalOctave (magDb, settings.smoothingOctaves);
+        smoothPhase (phaseDeg, r.sampleRate, settings.smoothingOctaves, nullptr);
     }
+}
+
+void SweepPanel::deriveDisplayCurves (SweepResult& r, DisplaySettings settings)
+{
+    deriveDisplayCurves (r, settings, r.magDb, r.phaseDeg);
 }
 
 void SweepPanel::refreshResultView (SweepResult& r) const
@@ -551,72 +564,61 @@ void SweepPanel::refreshResultView (SweepResult& r) const
     deriveDisplayCurves (r, displaySettings ());
 }
 
-void SweepPanel::storeResult (const juce::String& id, SweepResult r)
+void SweepPanel::stopDerivingViews ()
 {
-    results[id] = std::move (r);
-    resultSerials[id] = nextResultSerial++;
+    latestViewRequest.store (++viewRequest);
+    viewThread.removeAllJobs (true, -1);
+    awaitedViewRequest = 0;
 }
 
 void SweepPanel::refreshResultViews ()
 {
     const auto request = ++viewRequest;
     latestViewRequest.store (request);
+    awaitedViewRequest = 0;
     if (results.empty ())
         return;
 
-    // The worker gets its own copy of what it reads: the page may store, replace or drop results meanwhile.
-    struct Input
-    {
-        juce::String id;
-        juce::uint64 serial;
-        SweepResult raw;
-    };
-    std::vector<Input> inputs;
+    // The worker reads the stored results in place (nothing changes them until it is stopped) and hands
+    // back new curves; copying a dozen long results here would cost the message thread more than a frame.
+    std::vector<std::pair<juce::String, const SweepResult*>> inputs;
     inputs.reserve (results.size ());
     for (const auto& [id, r] : results)
-    {
-        Input in{id, resultSerials[id], {}};
-        in.raw.rawMagDb = r.rawMagDb;
-        in.raw.rawPhaseDeg = r.rawPhaseDeg;
-        in.raw.sampleRate = r.sampleRate;
-        in.raw.arrivalMs = r.arrivalMs;
-        inputs.push_back (std::move (in));
-    }
+        inputs.emplace_back (id, &r);
 
-    ++viewJobsPending;
+    awaitedViewRequest = request;
     viewThread.addJob (
         [this, page = juce::Component::SafePointer<SweepPanel> (this), request, settings = displaySettings (),
-         inputs = std::move (inputs)] () mutable
+         inputs = std::move (inputs)]
         {
-            std::vector<DerivedView> views;
-            for (auto& in : inputs)
+            auto views = std::make_shared<std::vector<DerivedView>> ();
+            for (const auto& [id, r] : inputs)
             {
                 if (latestViewRequest.load () != request)
-                    break; // a newer setting or other results: this one would be dropped anyway
-                deriveDisplayCurves (in.raw, settings);
-                views.push_back ({in.id, in.serial, std::move (in.raw.magDb), std::move (in.raw.phaseDeg)});
-                in.raw = {};
+                    return; // stopped, or a newer setting: this one would be dropped anyway
+                DerivedView v;
+                v.id = id;
+                deriveDisplayCurves (*r, settings, v.magDb, v.phaseDeg);
+                views->push_back (std::move (v));
             }
             juce::MessageManager::callAsync (
-                [page, request, views = std::move (views)] () mutable
+                [page, request, views]
                 {
                     if (auto* p = page.getComponent ())
-                        p->applyDerivedViews (request, std::move (views));
+                        p->applyDerivedViews (request, std::move (*views));
                 });
         });
 }
 
 void SweepPanel::applyDerivedViews (juce::uint64 request, std::vector<DerivedView> views)
 {
-    --viewJobsPending;
-    if (request != viewRequest)
+    if (request != awaitedViewRequest)
         return;
+    awaitedViewRequest = 0;
     for (auto& v : views)
     {
         auto it = results.find (v.id);
-        auto serial = resultSerials.find (v.id);
-        // A result measured since the request already carries curves for the current settings.
-        if (it == results.end () || serial == resultSerials.end () || serial->second != v.serial)
+        if (it == results.end ())
             continue;
         it->second.magDb = std::move (v.magDb);
         it->second.phaseDeg = std::move (v.phaseDeg);
@@ -651,7 +653,7 @@ void SweepPanel::updateImpulseTraces ()
             for (size_t i = 0; i < r.ir.size (); ++i)
                 t.x[i] = (float) (((double) i - p) * 1000.0 / rate) + (r.delayMs - offset);
             t.y = r.ir;
-            impulseChart->setTrace (id, t);
+            impulseChart->setTrace (id, std::move (t));
         }
 
         if (r.visible)
@@ -688,7 +690,7 @@ void SweepPanel::updateResponseTraces ()
             t.y.assign (values.begin () + 1, values.end ());
             for (size_t k = 1; k < values.size (); ++k)
                 t.x[k - 1] = (float) ((double) k * delta);
-            chart.setTrace (id, t);
+            chart.setTrace (id, std::move (t));
         };
         binCurve (r.magDb, *frequencyChart);
         binCurve (r.phaseDeg, *phaseChart);
@@ -722,8 +724,8 @@ std::vector<SweepChannelResult> SweepPanel::getSweepResults () const
 
 void SweepPanel::setSweepResults (const std::vector<SweepChannelResult>& list)
 {
+    stopDerivingViews ();
     results.clear ();
-    resultSerials.clear ();
     for (const auto& e : list)
     {
         SweepResult r;
@@ -738,7 +740,7 @@ void SweepPanel::setSweepResults (const std::vector<SweepChannelResult>& list)
         r.polarityConfidence = e.polarityCertain ? 1.0f : 0.0f;
         r.arrivalMs = e.ir.empty () ? 0.0f : (float) (firstIndexOfLargest (e.ir) * 1000.0 / r.sampleRate);
         r.visible = true;
-        storeResult (e.id, std::move (r));
+        results[e.id] = std::move (r);
     }
     // The impulses and the table at once; the magnitude and phase once their displayed curves are derived
     // (until then the raw curves stand in as the displayed ones, but are not drawn).

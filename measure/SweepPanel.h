@@ -47,7 +47,7 @@ public:
     // curves and the magnitude and phase charts change when it is done (isDerivingViews turns false).
     void refreshResultViews ();
     void refreshResultView (SweepResult& r) const;
-    bool isDerivingViews () const { return viewJobsPending > 0; }
+    bool isDerivingViews () const { return awaitedViewRequest != 0; }
     void rebuildChannelList ();
     juce::Colour getChannelColour (const juce::String& id) const;
 
@@ -157,17 +157,20 @@ private:
         bool operator!= (const DisplaySettings& o) const { return !(*this == o); }
     };
     DisplaySettings displaySettings () const;
+    static void deriveDisplayCurves (const SweepResult& r, DisplaySettings settings, std::vector<float>& magDb,
+                                     std::vector<float>& phaseDeg);
     static void deriveDisplayCurves (SweepResult& r, DisplaySettings settings);
 
-    // One result's displayed curves, derived on the view worker for the result stored under `serial`.
+    // One result's displayed curves, derived on the view worker.
     struct DerivedView
     {
         juce::String id;
-        juce::uint64 serial = 0;
         std::vector<float> magDb, phaseDeg;
     };
     void applyDerivedViews (juce::uint64 request, std::vector<DerivedView> views);
-    void storeResult (const juce::String& id, SweepResult r);
+    // The view worker reads the stored results in place: anything that stores, replaces or drops a result
+    // stops it first (waiting at most for the one result it is deriving).
+    void stopDerivingViews ();
 
     void showSweepAnalysis (const juce::String& channelId, double sampleRate, SweepAnalysis analysis,
                             DisplaySettings derivedWith);
@@ -178,13 +181,10 @@ private:
     SweepAnalysisWorkspace analysisWorkspace;
     juce::ThreadPool analysisThread{1};
 
-    // Each stored result's serial, so displayed curves derived from an older result are not applied to it.
-    std::map<juce::String, juce::uint64> resultSerials;
-    juce::uint64 nextResultSerial = 1;
     // The newest request for displayed curves; a job of an older one stops early and is dropped.
     juce::uint64 viewRequest = 0;
     std::atomic<juce::uint64> latestViewRequest{0};
-    int viewJobsPending = 0;
+    juce::uint64 awaitedViewRequest = 0; // 0: none outstanding
     // Smoothing a dozen 4 s results takes far longer than a frame: it runs here. Declared after what
     // its jobs read, so it stops first.
     juce::ThreadPool viewThread{1};
