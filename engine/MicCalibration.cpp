@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numeric>
 
 namespace
@@ -22,6 +23,16 @@ juce::String unreadableMessage ()
 {
     return juce::String::fromUTF8 (
         "보정 데이터를 읽지 못했습니다. '주파수  dB' 두 열로 된 마이크 보정 파일인지 확인하세요.");
+}
+
+// A regular file (or a link to one). A named pipe or a device also "exists as a file" to the
+// framework, but opening a pipe waits for a writer and a device may never end.
+bool isRegularFile (const juce::File& file)
+{
+    if (file.getFullPathName ().isEmpty ())
+        return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file (std::filesystem::path (file.getFullPathName ().toStdString ()), error);
 }
 
 // The leading decimal number of a piece of text, exponent notation included
@@ -249,7 +260,7 @@ juce::String MicCalibration::makeSummary (const std::vector<float>& f)
 
 bool MicCalibration::loadFile (const juce::File& file, juce::String& message)
 {
-    if (file.getFullPathName ().isEmpty () || !file.existsAsFile ())
+    if (!isRegularFile (file))
     {
         message = notFoundMessage ();
         return false;
@@ -372,7 +383,7 @@ bool MicCalibration::isLoaded () const
 juce::String MicCalibration::fileName () const
 {
     std::lock_guard<std::mutex> lock (mutex);
-    if (filePath.isEmpty () || !juce::File::getCurrentWorkingDirectory ().getChildFile (filePath).existsAsFile ())
+    if (filePath.isEmpty () || !isRegularFile (juce::File::getCurrentWorkingDirectory ().getChildFile (filePath)))
         return {};
     const int cut = std::max (filePath.lastIndexOfChar ('/'), filePath.lastIndexOfChar ('\\'));
     return filePath.substring (cut + 1);

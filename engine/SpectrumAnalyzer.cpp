@@ -16,6 +16,12 @@ int roundUpToPowerOfTwo (int requested)
     return 1 << order;
 }
 
+// fftData as complex values: the transform's input (size values) followed by its output.
+juce::dsp::Complex<float>* complexView (std::vector<float>& data) noexcept
+{
+    return reinterpret_cast<juce::dsp::Complex<float>*> (data.data ());
+}
+
 int orderOf (int size)
 {
     int order = 0;
@@ -27,7 +33,7 @@ int orderOf (int size)
 
 SpectrumAnalyzer::SpectrumAnalyzer (int requestedSize)
     : size (roundUpToPowerOfTwo (requestedSize)), ring (1, size), window ((size_t) size),
-      fft (std::make_unique<juce::dsp::FFT> (orderOf (size))), fftData ((size_t) size * 2, 0.0f)
+      fft (std::make_unique<juce::dsp::FFT> (orderOf (size))), fftData ((size_t) size * 4, 0.0f)
 {
     ring.clear ();
 
@@ -73,12 +79,13 @@ void SpectrumAnalyzer::pushSamples (const float* data, int n) noexcept
 
     if (filled == size)
     {
-        // Oldest sample first, windowed straight into the transform's buffer.
+        // Oldest sample first, windowed straight into the transform's input as real parts.
+        auto* frame = complexView (fftData);
         const int tail = size - writeIndex;
         for (int j = 0; j < tail; ++j)
-            fftData[(size_t) j] = dest[writeIndex + j] * window[(size_t) j];
+            frame[j] = {dest[writeIndex + j] * window[(size_t) j], 0.0f};
         for (int j = tail; j < size; ++j)
-            fftData[(size_t) j] = dest[j - tail] * window[(size_t) j];
+            frame[j] = {dest[j - tail] * window[(size_t) j], 0.0f};
         computeSpectrum ();
     }
 
@@ -87,8 +94,11 @@ void SpectrumAnalyzer::pushSamples (const float* data, int n) noexcept
 
 void SpectrumAnalyzer::computeSpectrum () noexcept
 {
-    std::fill (fftData.begin () + size, fftData.end (), 0.0f);
-    fft->performRealOnlyForwardTransform (fftData.data ());
+    // The complex transform from one half of fftData into the other: the FFT library's in-place
+    // real transform takes scratch memory on every call, which the audio thread must not do.
+    const auto* frame = complexView (fftData);
+    auto* bins = complexView (fftData) + size;
+    fft->perform (frame, bins, false);
 
     const bool publishB = !front.load (std::memory_order_relaxed);
     Slot& slot = slots[publishB ? 1 : 0];
@@ -99,8 +109,8 @@ void SpectrumAnalyzer::computeSpectrum () noexcept
     {
         // Scaled before squaring, so only a bin louder than 1e19 full scale could overflow. The 1e-20 power
         // floor is the 1e-10 amplitude floor.
-        const float re = fftData[(size_t) (2 * i)] * scale;
-        const float im = fftData[(size_t) (2 * i + 1)] * scale;
+        const float re = bins[i].real () * scale;
+        const float im = bins[i].imag () * scale;
         slot.values[(size_t) i].store (10.0f * std::log10 (std::max (1e-20f, re * re + im * im)),
                                        std::memory_order_relaxed);
     }

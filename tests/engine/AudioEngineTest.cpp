@@ -230,8 +230,7 @@ TEST (AudioEngineDirect, OutputDoesNotDependOnTheBlockSize)
 TEST (AudioEngineDirect, BlocksLongerThanAnnouncedAllocateNothing)
 {
     // Everything running: pink noise, graphic EQ, preview filters with PEQ bands and both
-    // analysers' rings, after a first block of the 512 samples a device announces. Each case
-    // stays below one spectrum frame (16384 samples), whose transform is the FFT library's.
+    // analysers' rings, after a first block of the 512 samples a device announces.
     const auto mic = testsig::pinkNoise (16384, 3);
     for (int n : {512, 4096, 4097, 8192, 15000})
     {
@@ -261,6 +260,41 @@ TEST (AudioEngineDirect, BlocksLongerThanAnnouncedAllocateNothing)
         EXPECT_GT (testsig::rms (outputs[1]), 0.001);
         engine.releaseLiveAnalyzer ();
     }
+}
+
+TEST (AudioEngineDirect, FullAnalyserRingsAllocateNothingOverThousandsOfBlocks)
+{
+    // Once a ring holds a whole frame, every block transforms it: 3000 blocks of 512 samples
+    // are 3000 spectra for each of the two analysers, with the transfer function fed as well.
+    const auto mic = testsig::pinkNoise (16384 + 512, 5);
+    AudioEngine engine;
+    engine.acquireLiveAnalyzer ();
+    ASSERT_TRUE (engine.startEngineSource (1));
+    DirectBlock block;
+    for (int offset = 0; offset < 16384; offset += 512)
+        block.run (engine, {mic.data () + offset, mic.data () + offset}, 2, 512);
+    const uint32_t micBefore = engine.micAnalyzer->getPublishCount ();
+    const uint32_t outBefore = engine.outputAnalyzer->getPublishCount ();
+
+    constexpr int blocks = 3000;
+    std::vector<std::vector<float>> outputs (2, std::vector<float> (512, 0.0f));
+    float* out[] = {outputs[0].data (), outputs[1].data ()};
+    juce::AudioIODeviceCallbackContext context{};
+    std::size_t allocations = 0;
+    {
+        testalloc::CountAllocations counter;
+        for (int b = 0; b < blocks; ++b)
+        {
+            const float* frame = mic.data () + (b % 32) * 16;
+            const float* in[] = {frame, frame};
+            engine.audioDeviceIOCallbackWithContext (in, 2, out, 2, 512, context);
+        }
+        allocations = counter.count ();
+    }
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (engine.micAnalyzer->getPublishCount () - micBefore, (uint32_t) blocks);
+    EXPECT_EQ (engine.outputAnalyzer->getPublishCount () - outBefore, (uint32_t) blocks);
+    engine.releaseLiveAnalyzer ();
 }
 
 TEST (AudioEngineDirect, SubnormalSamplesAreFlushedToZero)

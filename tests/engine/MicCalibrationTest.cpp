@@ -6,6 +6,8 @@
 #include <cmath>
 #include <random>
 
+#include <sys/stat.h>
+
 namespace
 {
 const juce::String notFound = juce::String::fromUTF8 ("파일을 찾을 수 없습니다.");
@@ -219,6 +221,9 @@ TEST_F (MicCalibrationFile, RefusedFilesChangeNothing)
     for (auto& b : binary)
         b = (uint8_t) rng ();
     const auto binaryFile = writeBytes ("noise.bin", binary.data (), binary.size ());
+    // Opening a pipe for reading waits until something writes to it.
+    const auto fifo = dir.getChildFile ("pipe.txt");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName ().toRawUTF8 (), 0600), 0);
 
     struct Case
     {
@@ -230,6 +235,8 @@ TEST_F (MicCalibrationFile, RefusedFilesChangeNothing)
         {"empty path", juce::File (), notFound},
         {"missing", dir.getChildFile ("nothing.txt"), notFound},
         {"folder", dir, notFound},
+        {"named pipe", fifo, notFound},
+        {"device", juce::File ("/dev/null"), notFound},
         {"empty file", write ("empty.txt", ""), unreadable},
         {"binary", binaryFile, unreadable},
         {"three points among junk",
