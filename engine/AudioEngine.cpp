@@ -111,7 +111,8 @@ void AudioEngine::releaseLiveAnalyzer ()
 bool AudioEngine::loadFile (const juce::File& file)
 {
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
-    if (reader == nullptr)
+    // A file without samples is refused: looped, its read position would be taken modulo 0.
+    if (reader == nullptr || reader->lengthInSamples <= 0)
         return false;
 
     const double rate = reader->sampleRate;

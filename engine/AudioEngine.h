@@ -39,7 +39,7 @@ public:
     void acquireLiveAnalyzer ();
     void releaseLiveAnalyzer ();
 
-    // False when no registered format reads the file; the previous file then stays.
+    // False when no registered format reads the file or it holds no samples; the previous file then stays.
     bool loadFile (const juce::File& file);
 
     void setGraphicEQ (const float gainsDb[31]);
