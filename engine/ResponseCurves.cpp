@@ -37,6 +37,13 @@ float harmanScore (const std::vector<float>& responseDb, double sampleRate,
     return (float) std::clamp (100.0 - 8.333333 * rms, 0.0, 100.0);
 }
 
+void compensatePinkTilt (std::vector<float>& spectrumDb, double sampleRate)
+{
+    const double w = sampleRate * 0.5 / (double) std::max<int> ((int) spectrumDb.size () - 1, 1);
+    for (size_t k = 1; k < spectrumDb.size (); ++k)
+        spectrumDb[k] += (float) (10.0 * std::log10 ((double) k * w / 1000.0));
+}
+
 void matchResponseLevel (std::vector<float>& response, double sampleRate, const std::vector<float>& reference,
                          double referenceSampleRate)
 {

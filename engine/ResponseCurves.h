@@ -11,6 +11,10 @@
 float harmanScore (const std::vector<float>& responseDb, double sampleRate,
                    const std::function<float (float)>& targetDb);
 
+// Pink noise carries equal energy per octave, so its per-bin spectrum falls 3 dB per
+// octave; adding +10 log10(f / 1 kHz) to every bin but bin 0 makes a flat path read flat.
+void compensatePinkTilt (std::vector<float>& spectrumDb, double sampleRate);
+
 // Shifts `response` so its 200 Hz..5 kHz band level equals the reference's.
 void matchResponseLevel (std::vector<float>& response, double sampleRate, const std::vector<float>& reference,
                          double referenceSampleRate);

@@ -36,6 +36,20 @@ const juce::Colour xoverColour{0xfffbbf24};
 constexpr int delayChoicesMs[] = {0, 20, 40, 60, 80, 100, 150, 200, 300};
 constexpr int autoEqFrames = 30;
 
+// A played spectrum that holds something above -80 dB; below it the output analyser sees silence.
+bool playsAudibly (const std::vector<float>& spectrum)
+{
+    return !spectrum.empty () && *std::max_element (spectrum.begin (), spectrum.end ()) > -80.0f;
+}
+
+std::vector<float> spectrumDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    std::vector<float> d (std::min (a.size (), b.size ()));
+    for (size_t k = 0; k < d.size (); ++k)
+        d[k] = a[k] - b[k];
+    return d;
+}
+
 float totalLevelDb (const std::vector<float>& spectrum)
 {
     double power = 0.0;
@@ -643,14 +657,13 @@ void LiveEQPanel::autoEqSpectrum (const std::vector<float>& origin, const std::v
     };
     const auto micMean = average (autoMicHistory);
     const auto originMean = average (autoOriginHistory);
-    if (!originMean.empty () && *std::max_element (originMean.begin (), originMean.end ()) > -80.0f)
+    if (playsAudibly (originMean))
     {
-        std::vector<float> difference (n);
-        for (size_t k = 0; k < n; ++k)
-            difference[k] = micMean[k] - originMean[k];
         LiveEqGains full;
         full.fill (1.0f);
-        correctBands (computeBandDeviations (difference, fs / (double) engine.outputAnalyzer->size), full);
+        correctBands (
+            computeBandDeviations (spectrumDifference (micMean, originMean), fs / (double) engine.outputAnalyzer->size),
+            full);
     }
     autoMicHistory.clear ();
     autoOriginHistory.clear ();
@@ -702,16 +715,18 @@ void LiveEQPanel::timerCallback ()
 
     if (visible)
     {
+        std::vector<float> shownOrigin;
         if (haveOrigin)
         {
-            auto shown = origin;
-            smoothFractionalOctave (shown, fs, smoothingFraction);
-            chart->setCurveXY (0, liveEqDisplayGrid (), resampleToDisplayGrid (shown, fs), originColour, "Origin", true,
-                               false);
+            shownOrigin = origin;
+            smoothFractionalOctave (shownOrigin, fs, smoothingFraction);
+            chart->setCurveXY (0, liveEqDisplayGrid (), resampleToDisplayGrid (shownOrigin, fs), originColour, "Origin",
+                               true, false);
         }
 
         std::vector<float> response;
         double responseRate = fs;
+        bool scorable = haveSignal;
         if (tfView && validResult)
         {
             responseRate = result.sampleRate;
@@ -732,11 +747,17 @@ void LiveEQPanel::timerCallback ()
             smoothFractionalOctave (response, fs, smoothingFraction);
             chart->setCurveXY (1, liveEqDisplayGrid (), resampleToDisplayGrid (response, fs), micColour, "Mic", false,
                                false);
+            // The microphone alone carries the played signal's own shape (pink noise falls 3 dB
+            // per octave, music anything); scored is what the Auto EQ corrects: the microphone
+            // against the played signal, so there is no score while nothing plays. Both are
+            // smoothed alike before the difference, so the smoothing's bias on noise cancels.
+            scorable = scorable && haveOrigin && engine.playing.load () && playsAudibly (origin);
+            response = scorable ? spectrumDifference (response, shownOrigin) : std::vector<float> ();
         }
 
         if ((tfView && validResult) || (!tfView && haveMic))
         {
-            if (!haveSignal)
+            if (!scorable)
             {
                 hasScore = false;
                 gauge->clearScore ();

@@ -327,7 +327,12 @@ void SPLPanel::timerCallback ()
     }
     else
     {
-        score = calcHarmanScore (response);
+        // Pink noise falls 3 dB per octave in every bin of a spectrum; that slope is the test
+        // signal's, not the car's, so the microphone spectrum is scored without it.
+        auto scored = response;
+        if (!transferMode)
+            compensatePinkTilt (scored, rate);
+        score = calcHarmanScore (scored);
         gauge->setScore (score);
         statusLabel.setText ("Harman Score: " + juce::String ((int) score) + " / 100", juce::dontSendNotification);
         statusLabel.setColour (juce::Label::textColourId, dimText);

@@ -45,13 +45,6 @@ juce::String fromUtf8 (const char* s)
 }
 } // namespace
 
-void compensatePinkTilt (std::vector<float>& spectrumDb, double sampleRate)
-{
-    const double w = binSpacing (spectrumDb, sampleRate);
-    for (size_t k = 1; k < spectrumDb.size (); ++k)
-        spectrumDb[k] += (float) (10.0 * std::log10 ((double) k * w / 1000.0));
-}
-
 ChannelTarget::Band combineSelectionBands (const std::vector<ChannelTarget::Band>& bands)
 {
     ChannelTarget::Band band;

@@ -5,6 +5,7 @@
 // the texts that describe the result. No component, device or timer.
 
 #include "engine/ChannelTarget.h"
+#include "engine/ResponseCurves.h" // compensatePinkTilt, applied to live recordings
 
 #include <juce_core/juce_core.h>
 
@@ -72,10 +73,6 @@ struct UnitAverage
 constexpr int liveFramesNeeded = 30;
 // Below this signal-to-noise ratio (dB) no correction is offered.
 constexpr float minimumSnrDb = 12.0f;
-
-// Pink noise carries equal energy per octave, so its per-bin spectrum falls 3 dB per
-// octave; adding +10 log10(f / 1 kHz) to every bin but bin 0 makes a flat path read flat.
-void compensatePinkTilt (std::vector<float>& spectrumDb, double sampleRate);
 
 // The band of a selection: the first band whole; every further one sets the high-pass to the
 // lower of both corners (none when either has none) and the low-pass to the higher.

@@ -50,6 +50,21 @@ double eqResponseDb (const AudioEngine& engine, double hz)
     return cascadeMagnitudeDb (engine.graphicEq.data (), (int) engine.graphicEq.size (), hz, engine.sampleRate);
 }
 
+// On a flat path the response is the designed EQ: its worst deviation from the built-in target,
+// both relative to 1 kHz, over the bands from 100 Hz to 10 kHz.
+double worstTargetDeviation (const AudioEngine& engine)
+{
+    const auto& centres = isoBandCentres ();
+    const double ref = eqResponseDb (engine, 1000.0);
+    double worst = 0.0;
+    for (int i = 7; i <= 27; ++i)
+    {
+        const double d = (eqResponseDb (engine, centres[(size_t) i]) - ref) - defaultLiveEqTarget (centres[(size_t) i]);
+        worst = std::max (worst, std::abs (d));
+    }
+    return worst;
+}
+
 class LiveEQPanelTest : public ::testing::Test
 {
 protected:
@@ -409,6 +424,41 @@ TEST_F (LiveEQPanelTest, SpectrumAutoEqStepsOncePerThirtyTicksAndOnlyWithTheLoop
     EXPECT_FALSE (page->hasScore);
 }
 
+// The gauge scores the response the Auto EQ corrects: on a flat path the spectrum view scores
+// what the transfer view scores, and correcting toward the target does not lower it.
+TEST_F (LiveEQPanelTest, SpectrumScoreOfAFlatPathMatchesItsTransferScoreAndRisesWithAutoEq)
+{
+    click (page->viewButton);
+    click (page->playButton);
+    for (int r = 0; r < 15; ++r)
+    {
+        ASSERT_TRUE (stepToTransferResult ());
+        page->timerCallback ();
+    }
+    ASSERT_TRUE (page->hasScore);
+    const float transferScore = page->smoothedScore;
+
+    click (page->viewButton); // the spectrum view, still playing the flat EQ
+    for (int t = 0; t < 60; ++t)
+        tick ();
+    ASSERT_TRUE (page->hasScore);
+    const float flatEqScore = page->smoothedScore;
+    EXPECT_EQ (page->chart->getCurve (1).name, "Mic");
+
+    click (page->autoButton);
+    for (int t = 0; t < 1500 && worstTargetDeviation (*engine) > 1.0; ++t)
+        tick ();
+    EXPECT_LE (worstTargetDeviation (*engine), 1.0);
+    for (int t = 0; t < 60; ++t)
+        tick ();
+    const float correctedScore = page->smoothedScore;
+    std::cout << "live EQ on a flat path: transfer score " << transferScore << ", spectrum score " << flatEqScore
+              << " with a flat EQ, " << correctedScore << " after Auto EQ (worst band "
+              << worstTargetDeviation (*engine) << " dB)\n";
+    EXPECT_NEAR (flatEqScore, transferScore, 3.0f);
+    EXPECT_GE (correctedScore, flatEqScore);
+}
+
 TEST_F (LiveEQPanelTest, TransferAutoEqStepsOncePerResultWeightedByCoherence)
 {
     // Synthetic results: 3 dB too loud at 16 kHz relative to 1 kHz against a flat target.
@@ -530,21 +580,7 @@ TEST_F (LiveEQPanelRealTime, SpectrumAutoEqReachesTheTargetWithinThirtySecondsOf
     click (page->autoButton);
     click (page->playButton);
     const auto start = sim.getBlocksProcessed ();
-    const auto& centres = isoBandCentres ();
-    // Truth: the path is flat, so the response is the designed EQ; its deviation from the
-    // built-in target relative to 1 kHz, over 100 Hz..10 kHz.
-    const auto worstDeviation = [&]
-    {
-        double worst = 0.0;
-        const double ref = eqResponseDb (*engine, 1000.0);
-        for (int i = 7; i <= 27; ++i)
-        {
-            const double d =
-                (eqResponseDb (*engine, centres[(size_t) i]) - ref) - defaultLiveEqTarget (centres[(size_t) i]);
-            worst = std::max (worst, std::abs (d));
-        }
-        return worst;
-    };
+    const auto worstDeviation = [this] { return worstTargetDeviation (*engine); };
     EXPECT_NEAR (worstDeviation (), 3.0 * std::log2 (5.0), 0.01); // flat EQ: 10 kHz stands 7 dB too high
     const bool reached = pumpUntil ([&] { return worstDeviation () <= 1.0; }, 30.0);
     std::cout << "Auto EQ: worst band deviation " << worstDeviation () << " dB after " << signalSecondsSince (start)
@@ -623,6 +659,59 @@ TEST_F (LiveEQPanelRealTime, FilesPlayAndLoopAndAnUnreadableFileChangesNothing)
     page->stopActivity ();
     EXPECT_FALSE (engine->playing.load ());
     EXPECT_EQ (page->playButton.getButtonText (), "Play");
+}
+
+// A readable file without samples is refused like an unreadable one; looped, it would stop the
+// program. The file playing before plays on.
+TEST_F (LiveEQPanelRealTime, AFileWithoutSamplesIsRefusedAndTheFileBeforePlaysOn)
+{
+    juce::WavAudioFormat wav;
+    juce::FlacAudioFormat flac;
+    juce::AiffAudioFormat aiff;
+    juce::OggVorbisAudioFormat ogg;
+    // The smallest WAV: a 16-bit mono header whose data chunk is empty.
+    auto header = tempDir ().getChildFile ("header-only.wav");
+    juce::MemoryOutputStream bytes;
+    bytes.write ("RIFF", 4);
+    bytes.writeInt (36);
+    bytes.write ("WAVEfmt ", 8);
+    bytes.writeInt (16);
+    bytes.writeShort (1);
+    bytes.writeShort (1);
+    bytes.writeInt (48000);
+    bytes.writeInt (96000);
+    bytes.writeShort (2);
+    bytes.writeShort (16);
+    bytes.write ("data", 4);
+    bytes.writeInt (0);
+    ASSERT_TRUE (header.replaceWithData (bytes.getData (), bytes.getDataSize ()));
+    ASSERT_EQ (header.getSize (), 44);
+    const juce::File empty[] = {writeAudio (wav, "empty.wav", {}, 16), writeAudio (flac, "empty.flac", {}, 16),
+                                writeAudio (aiff, "empty.aiff", {}, 16), writeAudio (ogg, "empty.ogg", {}, 16), header};
+
+    page->fileChosen (writeAudio (wav, "before.wav", testsig::sine (24000, 48000.0, 1000.0, 0.5), 16));
+    ASSERT_EQ (engine->fileName, "before.wav");
+    for (const auto& file : empty)
+    {
+        const auto name = file.getFileName ();
+        ASSERT_TRUE (file.existsAsFile ()) << name;
+        std::unique_ptr<juce::AudioFormatReader> reader (engine->formatManager.createReaderFor (file));
+        ASSERT_NE (reader, nullptr) << name; // readable, only empty
+        EXPECT_EQ (reader->lengthInSamples, 0) << name;
+
+        const double position = engine->filePositionSeconds.load ();
+        page->fileChosen (file);
+        EXPECT_EQ (page->fileLabel.getText (), "Load failed: " + name);
+        EXPECT_EQ (page->fileLabel.findColour (juce::Label::textColourId), juce::Colour (0xffff453a)) << name;
+        EXPECT_EQ (engine->fileName, "before.wav") << name;
+        EXPECT_NEAR (engine->fileLengthSeconds.load (), 0.5, 1e-9) << name;
+        EXPECT_TRUE (engine->playing.load ()) << name;
+        EXPECT_EQ (page->playButton.getButtonText (), "Stop") << name;
+        // The file before goes on playing (and the program with it).
+        EXPECT_TRUE (pumpUntil ([&] { return engine->filePositionSeconds.load () != position; }, 5.0)) << name;
+    }
+    page->updatePlaybackDisplay ();
+    EXPECT_EQ (page->fileLabel.getText (), "before.wav");
 }
 
 TEST_F (LiveEQPanelRealTime, PositionSliderShowsTheTimeWhileDraggingAndSeeksOnRelease)

@@ -293,3 +293,39 @@ TEST_F (SPLPanelTest, BarsButtonSwitchesTheChartsBarMode)
     click (page->barsButton);
     EXPECT_FALSE (page->chart->barMode);
 }
+
+// A flat path scores the same whether the page reads the microphone spectrum of its pink noise
+// (whose own 3 dB/oct fall is the test signal, not the car) or the transfer function; both are
+// the truth: a flat response against the built-in target. The drawn curve stays the spectrum.
+TEST_F (SPLPanelTest, SpectrumScoreOfAFlatPathMatchesItsTransferScore)
+{
+    const float truth = page->calcHarmanScore (responseOf ([] (double) { return 0.0; }));
+    float scores[2] = {};
+    for (bool transfer : {false, true})
+    {
+        page->response.clear ();
+        if (transfer != page->transferMode)
+            click (page->transferButton);
+        click (page->startButton);
+        for (int t = 0; t < 20; ++t)
+            if (transfer)
+                ASSERT_TRUE (tickOnTransferResult ());
+            else
+                tickSecond ();
+        ASSERT_TRUE (page->gauge->getHasScore ());
+        scores[transfer] = page->score;
+        if (!transfer)
+        {
+            // Drawn as measured: pink noise falls about 10 dB from 100 Hz to 1 kHz.
+            const double binHz = 24000.0 / 8192.0;
+            EXPECT_NEAR (bandPowerMeanDb (page->response, binHz, 100.0f, 1.0f / 3.0f) -
+                             bandPowerMeanDb (page->response, binHz, 1000.0f, 1.0f / 3.0f),
+                         10.0, 1.5);
+        }
+        click (page->startButton);
+    }
+    std::cout << "flat path: spectrum score " << scores[0] << ", transfer score " << scores[1] << ", truth " << truth
+              << "\n";
+    EXPECT_NEAR (scores[0], scores[1], 3.0f);
+    EXPECT_NEAR (scores[1], truth, 3.0f);
+}
