@@ -86,9 +86,22 @@ EqProposal proposeEqBands (const std::vector<float>& binFreqs, const std::vector
             candidates.push_back ({f, deviation[(size_t) i]});
     }
 
-    // Stable, so among equal deviations the lower frequencies survive the cut.
+    // Stable, so among equal deviations the lower frequencies come first.
     std::stable_sort (candidates.begin (), candidates.end (),
                       [] (const Candidate& a, const Candidate& b) { return std::abs (a.dev) > std::abs (b.dev); });
+    // One band per deviation peak: the neighbouring bins of a broad peak are candidates too, and
+    // each band would correct the whole peak again. A candidate within a third of an octave of a
+    // stronger kept one is dropped before the cut.
+    std::vector<Candidate> kept;
+    for (const auto& c : candidates)
+    {
+        const bool nearKept =
+            std::any_of (kept.begin (), kept.end (),
+                         [&c] (const Candidate& k) { return std::abs (std::log2 (c.freq / k.freq)) <= 1.0f / 3.0f; });
+        if (!nearKept)
+            kept.push_back (c);
+    }
+    candidates = std::move (kept);
     if ((int) candidates.size () > settings.maxBands)
         candidates.resize ((size_t) std::max (settings.maxBands, 0));
     std::sort (candidates.begin (), candidates.end (),

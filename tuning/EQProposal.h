@@ -50,7 +50,8 @@ float eqProposalTargetDb (EqProposalTarget target, float hz, const std::vector<f
 
 // Bin i stands for i * (binFreqs[1] - binFreqs[0]) Hz (48000 / 16384 with fewer than two).
 // Bins 2 .. n-3 between 30 Hz and 18 kHz are candidates where |deviation| >= the minimum and
-// is not below either neighbour; the largest ones up to the band count are kept.
+// is not below either neighbour; strongest first, one within a third of an octave of a kept one
+// is dropped (one band per peak), and the largest ones up to the band count are kept.
 EqProposal proposeEqBands (const std::vector<float>& binFreqs, const std::vector<float>& measuredDb,
                            const std::vector<float>& targetFreqs, const std::vector<float>& targetDb,
                            const EqProposalSettings& settings);

@@ -1,7 +1,10 @@
 #include "tuning/EQProposal.h"
 
+#include "live/LiveEQMath.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -140,16 +143,76 @@ TEST (EQProposal, LargestDeviationsKeptThenListedByFrequency)
     EXPECT_EQ (eqBandsCsv ({}), "Freq(Hz),Gain(dB),Q,Note\n");
 }
 
-TEST (EQProposal, FlatRunGivesABandPerBinAndThePredictionSumsThem)
+// One band per deviation peak: every bin of a broad peak that is a local maximum (ripple, or a
+// run of equal values) is a candidate, and each band would correct the whole peak again; the
+// live EQ adds bands that land on one of its bands. Truth: one band per peak, applied once.
+TEST (EQProposal, OneBandPerDeviationPeakAppliedOnceByTheLiveEq)
 {
-    // Bins 400..402 all 4 dB low: three candidates, three adjacent bands.
-    const auto p = proposeEqBands (binFrequencies (), withSpikes ({{400, -4.0f}, {401, -4.0f}, {402, -4.0f}}), {}, {},
-                                   flatTarget ());
-    ASSERT_EQ (p.bands.size (), 3u);
-    for (int k = 0; k < 3; ++k)
+    const auto f = binFrequencies ();
+    // A broad bump of +4.5 dB at 420 Hz, 0.15 octave wide, with a ripple that peaks every 5 bins.
+    const auto bump = [] (float hz, float db)
     {
-        EXPECT_NEAR (p.bands[(size_t) k].freqHz, (400 + k) * binHz, 1e-3f);
-        EXPECT_EQ (p.predictedDb[(size_t) (400 + k)], 0.0f);
+        const double x = std::log2 (std::max (hz, 1.0f) / 420.0) / 0.15;
+        return (float) (db * std::exp (-0.5 * x * x));
+    };
+    std::vector<float> rippled (bins), run (bins), loudTop (bins);
+    for (int i = 0; i < bins; ++i)
+    {
+        rippled[(size_t) i] = bump (f[(size_t) i], 4.5f) + 0.1f * (float) std::cos (2.0 * M_PI * i / 5.0);
+        // 4.5 dB low from 391 to 447 Hz (bins 134..152), sloping to 0 dB a third of an octave out.
+        const double below = std::log2 (391.0 / std::max (f[(size_t) i], 1.0f)) * 3.0,
+                     above = std::log2 (f[(size_t) i] / 447.0) * 3.0;
+        run[(size_t) i] = -4.5f * (float) std::clamp (1.0 - std::max (below, above), 0.0, 1.0);
+        // 6 dB above the Harman line from 17.2 to 17.4 kHz.
+        loudTop[(size_t) i] = eqProposalTargetDb (EqProposalTarget::harmanInCar, f[(size_t) i], {}, {}) +
+                              (f[(size_t) i] >= 17200.0f && f[(size_t) i] <= 17400.0f ? 6.0f : 0.0f);
+    }
+    rippled[683] = -3.0f; // a second, weaker peak at 2 kHz
+
+    struct Band
+    {
+        float hz, gain;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<float> measured;
+        EqProposalSettings settings;
+        std::vector<Band> expected; // within a sixth of an octave, 0.15 dB
+    };
+    auto harman = flatTarget ();
+    harman.target = EqProposalTarget::harmanInCar;
+    const Case cases[] = {
+        // Five bands (the fewest offered): the bump's ripple would take all five.
+        {"rippled bump and a dip", rippled, flatTarget (5), {{420.0f, -4.5f}, {2000.0f, 3.0f}}},
+        {"run of equal bins", run, flatTarget (), {{391.0f, 4.5f}}},
+        {"run at the top, Harman line", loudTop, harman, {{17200.0f, -6.0f}}},
+        // 1.2 kHz lies within a third of an octave of the stronger 1 kHz and goes; 1.41 kHz stays.
+        {"a third of an octave apart",
+         withSpikes ({{341, -6.0f}, {410, 3.0f}, {483, 2.0f}}),
+         flatTarget (),
+         {{999.0f, 6.0f}, {1415.0f, -2.0f}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto p = proposeEqBands (f, c.measured, {}, {}, c.settings);
+        EXPECT_EQ (p.bands.size (), c.expected.size ());
+        if (p.bands.size () != c.expected.size ())
+            continue;
+        std::vector<std::pair<float, float>> pairs;
+        for (size_t b = 0; b < p.bands.size (); ++b)
+        {
+            EXPECT_LT (std::abs (std::log2 (p.bands[b].freqHz / c.expected[b].hz)), 1.0f / 6.0f) << p.bands[b].freqHz;
+            EXPECT_NEAR (p.bands[b].gainDb, c.expected[b].gain, 0.15f);
+            pairs.emplace_back (p.bands[b].freqHz, p.bands[b].gainDb);
+        }
+        // Applied to the live EQ, each band is lifted (or cut) by its gain once.
+        const auto gains = recommendedBandGains (pairs);
+        LiveEqGains expected{};
+        for (const auto& band : p.bands)
+            expected[(size_t) nearestIsoBand (band.freqHz)] = band.gainDb;
+        EXPECT_EQ (gains, expected);
     }
 }
 
