@@ -45,10 +45,16 @@ void designWeightingFilter (WeightingFilter& f, int type, double fs)
         return;
 
     const double K = 2.0 * fs;
-    const double w1 = K * std::tan (piF1 / fs);
-    const double w2 = K * std::tan (piF2 / fs);
-    const double w3 = K * std::tan (piF3 / fs);
-    const double w4 = K * std::tan (piF4 / fs);
+    // Prewarping puts each pole at its own frequency, which only exists below the Nyquist
+    // frequency: under twice f4 the tangent folds that pole back or makes the section unstable.
+    // There the plain transform (no pole prewarped) keeps every pole inside the band and
+    // follows the curve more closely up to fs/5 than leaving f4 out.
+    const bool prewarp = piF4 / fs < 0.5 * pi;
+    auto pole = [K, fs, prewarp] (double piF) { return prewarp ? K * std::tan (piF / fs) : 2.0 * piF; };
+    const double w1 = pole (piF1);
+    const double w2 = pole (piF2);
+    const double w3 = pole (piF3);
+    const double w4 = pole (piF4);
     const double K2 = K * K;
 
     // s^2 / (s + w1)^2: the low-frequency roll-off both curves share.

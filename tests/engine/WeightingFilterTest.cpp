@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -50,14 +51,14 @@ double formulaDb (int type, double f)
 }
 
 // RMS in dB of a sine after the filter, over whole periods once the filter has settled.
-double sineGainDb (WeightingFilter f, double hz, double rate)
+double sineGainDb (WeightingFilter f, double hz, double rate, double amplitude = 1.0)
 {
     const int settle = (int) rate, length = (int) rate;
-    auto x = testsig::sine (settle + length, rate, hz);
+    auto x = testsig::sine (settle + length, rate, hz, amplitude);
     for (auto& v : x)
         v = f.processSample (v);
     std::vector<float> tail (x.begin () + settle, x.end ());
-    return testsig::rmsDb (tail) - 20.0 * std::log10 (std::sqrt (0.5));
+    return testsig::rmsDb (tail) - 20.0 * std::log10 (amplitude * std::sqrt (0.5));
 }
 } // namespace
 
@@ -98,6 +99,39 @@ TEST_P (WeightingFilterTable, MeetsClassOneAndTheFormula)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, WeightingFilterTable, ::testing::Values (44100.0, 48000.0, 96000.0));
+
+// Every rate an interface may run at: A and C follow the standard's curve from 10 Hz up to
+// the lower of 2 kHz and fs/5, and a -20 dBFS 1 kHz sine comes out finite and unchanged.
+class WeightingFilterRates : public ::testing::TestWithParam<double>
+{
+};
+
+TEST_P (WeightingFilterRates, FollowTheFormulaAndPassOneKilohertz)
+{
+    const double rate = GetParam (), top = std::min (2000.0, rate / 5.0);
+    for (int type : {WeightingFilter::a, WeightingFilter::c})
+    {
+        WeightingFilter f;
+        designWeightingFilter (f, type, rate);
+        // Twelve points an octave from 10 Hz, and the top itself.
+        for (int k = 0;; ++k)
+        {
+            const double hz = std::min (10.0 * std::pow (2.0, k / 12.0), top);
+            ASSERT_NEAR (f.magnitudeDb (hz, rate), formulaDb (type, hz), 0.3)
+                << type << " at " << hz << " Hz, " << rate;
+            if (hz >= top)
+                break;
+        }
+
+        const double got = sineGainDb (f, 1000.0, rate, 0.1);
+        ASSERT_TRUE (std::isfinite (got)) << type << " at " << rate;
+        EXPECT_NEAR (got, 0.0, 0.01) << type << " at " << rate;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, WeightingFilterRates,
+                          ::testing::Values (8000.0, 11025.0, 16000.0, 22050.0, 24000.0, 32000.0, 44100.0, 48000.0,
+                                             96000.0));
 
 TEST (WeightingFilter, SinesThroughTheFilterReadTheirWeighting)
 {
