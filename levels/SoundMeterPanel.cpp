@@ -350,6 +350,9 @@ void SoundMeterPanel::refreshInputChannels ()
 
 void SoundMeterPanel::calibrate ()
 {
+    // No reading (a NaN or infinite level) is no calibrator level: the offset stays as it was.
+    if (!std::isfinite (displayedLevelDb))
+        return;
     splOffsetDb = 94.0f - (displayedLevelDb - splOffsetDb);
     magnitudeOffsetDb = splOffsetDb;
     offsetLabel.setText (dbText (magnitudeOffsetDb), juce::dontSendNotification);

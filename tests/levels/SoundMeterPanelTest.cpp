@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -224,6 +225,20 @@ TEST_F (SoundMeterPanelTest, CalibratorSineReadsItsWeightedLevels)
     sim.setCalibrator (true, -20.0f, 100.0);
     const float z100 = levelWith (1), a100 = levelWith (2);
     EXPECT_NEAR (z100 - a100, 19.1f, 0.3f);
+}
+
+TEST_F (SoundMeterPanelTest, CalibrateWithoutAFiniteReadingKeepsTheOffset)
+{
+    page->setCalibrationOffset (12.5f, true);
+    for (float reading : {std::numeric_limits<float>::quiet_NaN (), std::numeric_limits<float>::infinity (),
+                          -std::numeric_limits<float>::infinity ()})
+    {
+        page->displayedLevelDb = reading;
+        page->calibrate ();
+        EXPECT_EQ (page->splOffsetDb, 12.5f) << reading;
+        EXPECT_EQ (page->magnitudeOffsetDb, 12.5f) << reading;
+        EXPECT_EQ (page->offsetLabel.getText (), "12.50dB") << reading;
+    }
 }
 
 TEST_F (SoundMeterPanelTest, PageNoiseThroughAUnityPathReadsItsWeightedLevels)
