@@ -81,7 +81,7 @@ float ImpedanceDisplay::ohmGridStep () const
 
 juce::String ImpedanceDisplay::ohmLabel (float ohms, float step)
 {
-    return (step < 1.0f ? juce::String (ohms, 1) : shortest (ohms)) + "O";
+    return (step < 1.0f ? juce::String (ohms, 1) : shortest (ohms)) + juce::String::fromUTF8 ("\xce\xa9"); // Omega
 }
 
 juce::String ImpedanceDisplay::frequencyLabel (float hz)

@@ -21,6 +21,9 @@ bool inRange (float v, float lo, float hi)
 {
     return v >= lo && v <= hi;
 }
+
+// Space kept between the ink of two axis texts, pixels.
+constexpr float labelGap = 2.0f;
 } // namespace
 
 SpectrumDisplay::SpectrumDisplay ()
@@ -208,7 +211,8 @@ void SpectrumDisplay::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xff121214));
     g.fillRect (plot);
 
-    drawGrid (g, plot);
+    const auto labels = axisLabels ();
+    drawGrid (g, plot, labels);
     drawTarget (g, plot);
     drawPeakTrace (g, plot);
 
@@ -231,27 +235,67 @@ void SpectrumDisplay::paint (juce::Graphics& g)
 
     g.setColour (mutedText);
     g.setFont (vyrfonts::chartFont (9.5f));
-    g.drawText ("dB", juce::Rectangle<int> (0, 10, 48, 14), juce::Justification::centredRight, false);
-    const int hzX = getWidth () <= 104 ? 34 : getWidth () - 70;
-    g.drawText ("Hz", juce::Rectangle<int> (hzX, plot.getBottom () + 4, 24, 14), juce::Justification::centred, false);
+    for (const auto& l : labels)
+        if (l.unit)
+            g.drawText (l.text, l.box, l.justification, false);
 }
 
-void SpectrumDisplay::drawGrid (juce::Graphics& g, juce::Rectangle<int> plot)
+std::vector<SpectrumDisplay::AxisLabel> SpectrumDisplay::axisLabels () const
 {
-    g.setFont (vyrfonts::chartFont (9.5f));
+    const auto plot = getPlotArea ();
+    const auto font = vyrfonts::chartFont (9.5f);
+    const float textHeight = font.getHeight ();
+    std::vector<AxisLabel> labels;
 
-    for (float level : levelAxis ().ticks (10.0f))
+    auto place = [&] (const juce::String& text, juce::Rectangle<float> box, juce::Justification j, bool unit)
     {
-        const float y = yForLevel (level);
-        if (plot.getWidth () > 0)
+        const float w = std::min (font.getStringWidthFloat (text), box.getWidth ());
+        const float x = j.testFlags (juce::Justification::right)
+                            ? box.getRight () - w
+                            : (j.testFlags (juce::Justification::left) ? box.getX () : box.getCentreX () - w * 0.5f);
+        const juce::Rectangle<float> ink (x, box.getCentreY () - textHeight * 0.5f, w, textHeight);
+        for (const auto& l : labels)
+            if (l.ink.expanded (labelGap * 0.5f).intersects (ink.expanded (labelGap * 0.5f)))
+                return;
+        labels.push_back ({text, box, ink, j, unit});
+    };
+
+    // Every level line is 10 dB from the next; a short chart labels every 2nd, 5th, 10th ... line.
+    const auto levels = levelAxis ();
+    const float lineSpacing = std::abs (levels.toPixel (10.0f) - levels.toPixel (0.0f));
+    float labelStep = 10.0f;
+    for (int k = 0; labelStep < maxDb - minDb && labelStep / 10.0f * lineSpacing < textHeight + labelGap; ++k)
+        labelStep *= (k % 3 == 1) ? 2.5f : 2.0f; // 20, 50, 100, 200, 500 ...
+    for (float level : levels.ticks (labelStep))
+        place (juce::String ((int) std::lround (level)) + " dB",
+               juce::Rectangle<float> (0.0f, yForLevel (level) - 7.0f, 48.0f, 14.0f), juce::Justification::centredRight,
+               false);
+
+    static const int majorLines[] = {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000};
+    for (int f : majorLines)
+        if (inRange ((float) f, minHz, maxHz))
+        {
+            const float x = xForFrequency ((float) f);
+            place (frequencyLabel (f),
+                   juce::Rectangle<float> (x - 18.0f, (float) plot.getBottom () + 4.0f, 36.0f, 16.0f),
+                   juce::Justification::centred, false);
+        }
+
+    place ("dB", juce::Rectangle<float> (0.0f, 10.0f, 48.0f, 14.0f), juce::Justification::centredRight, true);
+    const int hzX = getWidth () <= 104 ? 34 : getWidth () - 70;
+    place ("Hz", juce::Rectangle<float> ((float) hzX, (float) plot.getBottom () + 4.0f, 24.0f, 14.0f),
+           juce::Justification::centred, true);
+    return labels;
+}
+
+void SpectrumDisplay::drawGrid (juce::Graphics& g, juce::Rectangle<int> plot, const std::vector<AxisLabel>& labels)
+{
+    if (plot.getWidth () > 0)
+        for (float level : levelAxis ().ticks (10.0f))
         {
             g.setColour (juce::Colour (std::abs (level) < 0.5f ? 0x30ffffff : 0x18ffffff));
-            g.fillRect (52, (int) y, plot.getRight () - 52, 1);
+            g.fillRect (52, (int) yForLevel (level), plot.getRight () - 52, 1);
         }
-        g.setColour (mutedText);
-        g.drawText (juce::String ((int) std::lround (level)) + " dB",
-                    juce::Rectangle<float> (0.0f, y - 7.0f, 48.0f, 14.0f), juce::Justification::centredRight, false);
-    }
 
     static const int minorLines[] = {30, 40, 60, 70, 80, 150, 300, 400, 700, 800, 1500, 3000, 4000, 7000, 8000, 15000};
     g.setColour (juce::Colour (0x0dffffff));
@@ -260,18 +304,16 @@ void SpectrumDisplay::drawGrid (juce::Graphics& g, juce::Rectangle<int> plot)
             g.fillRect ((int) xForFrequency ((float) f), 10, 1, plot.getHeight ());
 
     static const int majorLines[] = {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000};
+    g.setColour (juce::Colour (0x20ffffff));
     for (int f : majorLines)
-    {
-        if (!inRange ((float) f, minHz, maxHz))
-            continue;
-        const float x = xForFrequency ((float) f);
-        g.setColour (juce::Colour (0x20ffffff));
-        g.fillRect ((int) x, 10, 1, plot.getHeight ());
-        g.setColour (mutedText);
-        g.drawText (frequencyLabel (f),
-                    juce::Rectangle<float> (x - 18.0f, (float) plot.getBottom () + 4.0f, 36.0f, 16.0f),
-                    juce::Justification::centred, false);
-    }
+        if (inRange ((float) f, minHz, maxHz))
+            g.fillRect ((int) xForFrequency ((float) f), 10, 1, plot.getHeight ());
+
+    g.setColour (mutedText);
+    g.setFont (vyrfonts::chartFont (9.5f));
+    for (const auto& l : labels)
+        if (!l.unit)
+            g.drawText (l.text, l.box, l.justification, false);
 }
 
 void SpectrumDisplay::drawTarget (juce::Graphics& g, juce::Rectangle<int> plot)

@@ -63,6 +63,19 @@ public:
     ChartAxis frequencyAxis () const;
     ChartAxis levelAxis () const;
 
+    // A value or unit text of the axes: the box it is drawn in and the extent of the text itself.
+    struct AxisLabel
+    {
+        juce::String text;
+        juce::Rectangle<float> box, ink;
+        juce::Justification justification{juce::Justification::centred};
+        bool unit = false;
+    };
+    // The texts paint draws, in order: level values, frequency values, then "dB" and "Hz". A text
+    // whose ink would touch one placed before it is left out; on a short chart only every second,
+    // fifth ... level line is labelled, so the labels never pile up.
+    std::vector<AxisLabel> axisLabels () const;
+
     const Curve& getCurve (int index) const { return curves[(size_t) juce::jlimit (0, numCurves - 1, index)]; }
     const std::vector<float>& getPeakTrace () const { return peakTrace; }
     bool isTargetShown () const { return targetShown; }
@@ -98,7 +111,7 @@ public:
     static constexpr float lowestDb = -200.0f;
 
 private:
-    void drawGrid (juce::Graphics&, juce::Rectangle<int> plot);
+    void drawGrid (juce::Graphics&, juce::Rectangle<int> plot, const std::vector<AxisLabel>& labels);
     void drawTarget (juce::Graphics&, juce::Rectangle<int> plot);
     void drawPeakTrace (juce::Graphics&, juce::Rectangle<int> plot);
     void drawCurve (juce::Graphics&, int index, juce::Rectangle<int> plot);

@@ -58,8 +58,8 @@ TEST_F (ImpedanceDisplayView, AutoscaleAndGridSteps)
         const char* labels;
     };
     const Case cases[] = {
-        {25.0f, 32.0f, 4.0f, "0O 4O 8O 12O 16O 20O 24O 28O 32O"},
-        {40.0f, 44.0f, 5.5f, "0O 5.5O 11O 16.5O 22O 27.5O 33O 38.5O 44O"},
+        {25.0f, 32.0f, 4.0f, "0Ω 4Ω 8Ω 12Ω 16Ω 20Ω 24Ω 28Ω 32Ω"},
+        {40.0f, 44.0f, 5.5f, "0Ω 5.5Ω 11Ω 16.5Ω 22Ω 27.5Ω 33Ω 38.5Ω 44Ω"},
     };
     for (const auto& c : cases)
     {
@@ -71,14 +71,14 @@ TEST_F (ImpedanceDisplayView, AutoscaleAndGridSteps)
         juce::StringArray labels;
         for (float v : display.ohmAxis ().ticks (c.step))
             labels.add (ImpedanceDisplay::ohmLabel (v, c.step));
-        EXPECT_EQ (labels.joinIntoString (" "), c.labels) << c.peak;
+        EXPECT_EQ (labels.joinIntoString (" "), juce::String::fromUTF8 (c.labels)) << c.peak;
     }
     // A narrow view steps by half an Ohm and shows a decimal.
     display.minOhms = 0.0f;
     display.maxOhms = 3.0f;
     EXPECT_FLOAT_EQ (display.ohmGridStep (), 0.5f);
-    EXPECT_EQ (ImpedanceDisplay::ohmLabel (0.0f, 0.5f), "0.0O");
-    EXPECT_EQ (ImpedanceDisplay::ohmLabel (1.5f, 0.5f), "1.5O");
+    EXPECT_EQ (ImpedanceDisplay::ohmLabel (0.0f, 0.5f), juce::String::fromUTF8 ("0.0Ω"));
+    EXPECT_EQ (ImpedanceDisplay::ohmLabel (1.5f, 0.5f), juce::String::fromUTF8 ("1.5Ω"));
     juce::StringArray hz;
     for (float f : display.frequencyAxis ().decadeValues ({1, 2, 5}, 0, 4))
         hz.add (ImpedanceDisplay::frequencyLabel (f));

@@ -573,3 +573,68 @@ TEST (SpectrumDisplayTest, TimerRepaintsOnlyWhatChanged)
     EXPECT_TRUE (pumpUntil ([&] { return chart.paints > beforeView; }, 1000));
     chart.removeFromDesktop ();
 }
+
+TEST (SpectrumDisplayTest, AxisTextsLeaveOutWhatWouldCollide)
+{
+    struct Case
+    {
+        int w, h;
+        float maxHz, minDb, maxDb;
+        const char* levels; // the level labels drawn, bottom up
+        bool hzShown, dbShown;
+    };
+    const char* everyLine = "-90 -80 -70 -60 -50 -40 -30 -20 -10 0 10";
+    const Case cases[] = {
+        {1000, 500, 20000.0f, -90.0f, 15.0f, everyLine, false, true},               // "Hz" would sit on "20k"
+        {1000, 120, 20000.0f, -90.0f, 15.0f, "-80 -60 -40 -20 0", false, false},    // the level-match strip
+        {1000, 500, 15000.0f, -90.0f, 15.0f, everyLine, true, true},                // room for "Hz"
+        {1000, 500, 20000.0f, -40.0f, 10.0f, "-40 -30 -20 -10 0 10", false, false}, // "10 dB" takes the top
+        {300, 60, 20000.0f, -90.0f, 15.0f, "0", false, false},
+    };
+    for (const auto& c : cases)
+    {
+        Chart chart (c.w, c.h);
+        chart.d.setFreqRange (20.0f, c.maxHz);
+        chart.d.setDbRange (c.minDb, c.maxDb);
+        const auto labels = chart.d.axisLabels ();
+        juce::StringArray levels, hz;
+        bool hzShown = false, dbShown = false;
+        for (size_t i = 0; i < labels.size (); ++i)
+        {
+            const auto& l = labels[i];
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE (l.ink.intersects (labels[j].ink))
+                    << l.text << " on " << labels[j].text << " at " << c.w << "x" << c.h;
+            if (l.unit)
+                (l.text == "Hz" ? hzShown : dbShown) = true;
+            else if (l.text.endsWith (" dB"))
+                levels.add (l.text.upToFirstOccurrenceOf (" ", false, false));
+            else
+                hz.add (l.text);
+        }
+        EXPECT_EQ (levels.joinIntoString (" "), c.levels) << c.w << "x" << c.h;
+        EXPECT_EQ (hzShown, c.hzShown) << c.w << "x" << c.h;
+        EXPECT_EQ (dbShown, c.dbShown) << c.w << "x" << c.h;
+        EXPECT_TRUE (hz.contains (c.maxHz > 19999.0f ? "20k" : "10k")) << hz.joinIntoString (" ");
+    }
+
+    // The strip as drawn: its five level labels stand apart (rows without ink between them), and
+    // nothing of "Hz" shows left of "20k".
+    Chart strip (1000, 120);
+    const auto img = render (strip.d);
+    saveScreenshot (img, "SpectrumDisplay_short");
+    int bands = 0;
+    bool inInk = false;
+    for (int y = 0; y < strip.d.getPlotArea ().getBottom () + 4; ++y)
+    {
+        const bool ink = countNear (img, {0, y, 48, 1}, juce::Colours::black, 40) < 48;
+        bands += ink && !inInk ? 1 : 0;
+        inInk = ink;
+    }
+    EXPECT_EQ (bands, 5);
+    const int bottom = strip.d.getPlotArea ().getBottom ();
+    const int leftOf20k = (int) std::floor (strip.d.axisLabels ().back ().ink.getX ()) - 1;
+    EXPECT_EQ (strip.d.axisLabels ().back ().text, "20k");
+    EXPECT_EQ (countNear (img, {930, bottom + 2, leftOf20k - 930, 18}, juce::Colours::black, 40),
+               (leftOf20k - 930) * 18);
+}
