@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -246,6 +247,95 @@ SelectionAnalysis analyseSelection (const ChannelTargetSources& sources, const s
     return a;
 }
 
+namespace
+{
+// What one channel's part of the unit average is computed from: its live recording (keyed by its id
+// alone) or its last stored sweep, and its crossover band when it has one.
+struct UnitSource
+{
+    const std::vector<float>* data = nullptr;  // the recording as heard, or the stored magnitude
+    const std::vector<float>* noise = nullptr; // live only, when background noise was recorded
+    bool live = false;
+    double rate = 48000.0;
+    float sweepSnr = 0.0f;
+    bool crossover = false;
+    ChannelTarget::Band crossoverBand;
+};
+
+UnitSource unitSource (const ChannelTargetSources& sources, const juce::String& id,
+                       const std::map<juce::String, SelectionMeasurement>& records)
+{
+    UnitSource u;
+    const auto it = records.find (id);
+    if (it != records.end () && it->second.signalFrames >= liveFramesNeeded && !it->second.signalDb.empty ())
+    {
+        const auto& live = it->second;
+        u.data = &live.signalDb;
+        u.noise = live.noiseFrames > 0 ? &live.noiseDb : nullptr;
+        u.live = true;
+        u.rate = live.sampleRate;
+    }
+    else if (const auto* m = lastMeasurement (sources, id))
+    {
+        u.data = &m->magDb;
+        u.rate = m->sampleRate;
+        u.sweepSnr = m->snrDb;
+    }
+    if (u.data != nullptr && sources.getChannelBand)
+        u.crossover = sources.getChannelBand (id, u.crossoverBand);
+    return u;
+}
+
+// The channel's single-channel score against the target without preference; false when it does not
+// count (unscorable, or too quiet).
+bool unitScore (const UnitSource& u, const juce::String& id, const std::vector<float>& tf, const std::vector<float>& td,
+                float& score)
+{
+    // A live recording is scored tilt-compensated; a stored sweep as it is.
+    std::vector<float> compensated;
+    if (u.live)
+    {
+        compensated = *u.data;
+        compensatePinkTilt (compensated, u.rate);
+    }
+    const auto& data = u.live ? compensated : *u.data;
+
+    ChannelTarget::Band band = u.crossoverBand;
+    if (!u.crossover && !detectBandFromResponse (data, u.rate, band))
+        band = defaultBandForChannel (id);
+
+    std::vector<float> freqs, levels;
+    buildChannelTarget (tf, td, band, {0.0f, 0.0f}, u.rate, freqs, levels);
+    const auto result = scoreAgainstTarget (data, u.rate, freqs, levels, band);
+    if (!result.valid)
+        return false;
+
+    if (u.live)
+    {
+        if (u.noise != nullptr && u.noise->size () == data.size () &&
+            meanBandDifference (*u.data, *u.noise, binSpacing (data, u.rate), result.loHz, result.hiHz, 13) <
+                minimumSnrDb)
+            return false;
+    }
+    else if (u.sweepSnr > 0.0f && u.sweepSnr < minimumSnrDb)
+        return false;
+
+    score = result.score;
+    return true;
+}
+
+template <typename T> bool sameBits (const T& a, const T& b)
+{
+    return std::memcmp (&a, &b, sizeof (T)) == 0;
+}
+
+bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size () == b.size () &&
+           (a.empty () || std::memcmp (a.data (), b.data (), a.size () * sizeof (float)) == 0);
+}
+} // namespace
+
 UnitAverage unitAverage (const ChannelTargetSources& sources, const std::vector<juce::String>& channelIds,
                          const std::map<juce::String, SelectionMeasurement>& records)
 {
@@ -254,51 +344,69 @@ UnitAverage unitAverage (const ChannelTargetSources& sources, const std::vector<
     const auto& td = orEmpty (sources.targetDb);
     for (const auto& id : channelIds)
     {
-        std::vector<float> data;
-        double rate = 48000.0;
-        float sweepSnr = 0.0f;
-        const SelectionMeasurement* live = nullptr;
-        const auto it = records.find (id);
-        if (it != records.end () && it->second.signalFrames >= liveFramesNeeded && !it->second.signalDb.empty ())
-        {
-            live = &it->second;
-            data = live->signalDb;
-            rate = live->sampleRate;
-            compensatePinkTilt (data, rate);
-        }
-        else if (const auto* m = lastMeasurement (sources, id))
-        {
-            data = m->magDb;
-            rate = m->sampleRate;
-            sweepSnr = m->snrDb;
-        }
-        if (data.empty ())
+        const auto source = unitSource (sources, id, records);
+        float score = 0.0f;
+        if (source.data == nullptr || source.data->empty () || !unitScore (source, id, tf, td, score))
             continue;
-
-        ChannelTarget::Band band;
-        if (!(sources.getChannelBand && sources.getChannelBand (id, band)) &&
-            !detectBandFromResponse (data, rate, band))
-            band = defaultBandForChannel (id);
-
-        std::vector<float> freqs, levels;
-        buildChannelTarget (tf, td, band, {0.0f, 0.0f}, rate, freqs, levels);
-        const auto score = scoreAgainstTarget (data, rate, freqs, levels, band);
-        if (!score.valid)
-            continue;
-
-        if (live != nullptr)
-        {
-            if (live->noiseDb.size () == data.size () && live->noiseFrames > 0 &&
-                meanBandDifference (live->signalDb, live->noiseDb, binSpacing (data, rate), score.loHz, score.hiHz,
-                                    13) < minimumSnrDb)
-                continue;
-        }
-        else if (sweepSnr > 0.0f && sweepSnr < minimumSnrDb)
-            continue;
-
-        u.sum += score.score;
+        u.sum += score;
         ++u.count;
     }
+    return u;
+}
+
+UnitAverage UnitAverageCache::update (const ChannelTargetSources& sources, const std::vector<juce::String>& channelIds,
+                                      const std::map<juce::String, SelectionMeasurement>& records)
+{
+    const auto& tf = orEmpty (sources.targetFreqs);
+    const auto& td = orEmpty (sources.targetDb);
+    if (!sameBits (tf, targetFreqs) || !sameBits (td, targetDb))
+    {
+        channels.clear ();
+        targetFreqs = tf;
+        targetDb = td;
+    }
+
+    // Only the offered channels are kept; a channel offered again later is scored anew.
+    std::map<juce::String, Channel> kept;
+    UnitAverage u;
+    for (const auto& id : channelIds)
+    {
+        const auto source = unitSource (sources, id, records);
+        if (source.data == nullptr || source.data->empty ())
+            continue;
+
+        const auto found = channels.find (id);
+        const bool same = found != channels.end () && found->second.live == source.live &&
+                          sameBits (found->second.rate, source.rate) &&
+                          sameBits (found->second.sweepSnr, source.sweepSnr) &&
+                          found->second.crossover == source.crossover &&
+                          (!source.crossover || sameBits (found->second.crossoverBand, source.crossoverBand)) &&
+                          found->second.hasNoise == (source.noise != nullptr) &&
+                          (source.noise == nullptr || sameBits (found->second.noise, *source.noise)) &&
+                          sameBits (found->second.data, *source.data);
+        auto& c = kept[id];
+        if (same)
+            c = std::move (found->second);
+        else
+        {
+            c.live = source.live;
+            c.rate = source.rate;
+            c.sweepSnr = source.sweepSnr;
+            c.crossover = source.crossover;
+            c.crossoverBand = source.crossoverBand;
+            c.hasNoise = source.noise != nullptr;
+            c.noise = c.hasNoise ? *source.noise : std::vector<float> ();
+            c.data = *source.data;
+            c.counts = unitScore (source, id, tf, td, c.score);
+            ++channelsScored;
+        }
+        if (c.counts)
+        {
+            u.sum += c.score;
+            ++u.count;
+        }
+    }
+    channels = std::move (kept);
     return u;
 }
 

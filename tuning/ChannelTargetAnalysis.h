@@ -98,6 +98,36 @@ SelectionAnalysis analyseSelection (const ChannelTargetSources& sources, const s
 UnitAverage unitAverage (const ChannelTargetSources& sources, const std::vector<juce::String>& channelIds,
                          const std::map<juce::String, SelectionMeasurement>& records);
 
+// The unit average as unitAverage gives it, bit for bit, kept between calls: each offered channel's
+// score is kept with a copy of what it was computed from (its recording or stored sweep, its crossover
+// band, the target), so a call rescores only the channels whose inputs changed. While one channel
+// records, that is the one channel; the tilt and level preferences do not enter the unit average.
+class UnitAverageCache
+{
+public:
+    UnitAverage update (const ChannelTargetSources& sources, const std::vector<juce::String>& channelIds,
+                        const std::map<juce::String, SelectionMeasurement>& records);
+
+    // Channels scored by all calls so far; a kept score does not count.
+    int channelsScored = 0;
+
+private:
+    struct Channel
+    {
+        bool live = false;
+        double rate = 48000.0;
+        float sweepSnr = 0.0f;
+        bool crossover = false;
+        ChannelTarget::Band crossoverBand;
+        bool hasNoise = false;
+        std::vector<float> data, noise;
+        bool counts = false;
+        float score = 0.0f;
+    };
+    std::map<juce::String, Channel> channels;
+    std::vector<float> targetFreqs, targetDb;
+};
+
 // "2.50k", "12.5k", "63"; callers append "Hz".
 juce::String formatFrequency (float hz);
 

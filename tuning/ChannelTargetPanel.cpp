@@ -443,7 +443,7 @@ void ChannelTargetPanel::updateAnalysis ()
     std::vector<juce::String> ids;
     for (const auto& e : channelList)
         ids.push_back (e.id);
-    unit = unitAverage (sources (), ids, liveRecords);
+    unit = unitCache.update (sources (), ids, liveRecords);
     if (unit.count >= 1)
     {
         unitLabel.setText (unitAverageText (unit), juce::dontSendNotification);

@@ -97,6 +97,7 @@ public:
     std::map<juce::String, TargetPreference> preferences;
     SelectionAnalysis analysis; // the last result of the selection
     UnitAverage unit;
+    UnitAverageCache unitCache; // rescores only the channels whose data changed
 
     std::atomic<bool> playing{false};
     std::atomic<bool> measuringNoise{true};

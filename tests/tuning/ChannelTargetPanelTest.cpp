@@ -194,3 +194,126 @@ TEST_F (ChannelTargetPanelTest, TwoChannelsScoredTogetherAndCorrectionsSent)
     EXPECT_EQ (page->analysis.result.score, score);
     EXPECT_TRUE (page->infoLabel.getText ().endsWith (u8 ("목표 레벨 +3.0 dB")));
 }
+
+TEST_F (ChannelTargetPanelTest, UnitAverageIsRescoredOnlyWhenWhatItReadsChanges)
+{
+    ChannelTarget::Band woofer; // the woofer's crossover band, none until a step sets it
+    page->getChannelBand = [&woofer] (const juce::String& id, ChannelTarget::Band& out)
+    {
+        if (id != "fl_wf" || woofer.hpHz <= 0.0f)
+            return false;
+        out = woofer;
+        return true;
+    };
+    page->measurements = {measured ("fl_tw", shaped (2500.0f, 0.0f, 3.0, 6300.0)),
+                          measured ("fl_wf", shaped (50.0f, 2000.0f, -4.0, 250.0)),
+                          measured ("fr_wf", shaped (50.0f, 2000.0f, 2.0, 800.0))};
+    page->rebuildChannels ();
+
+    // A live recording of pink noise through a woofer with a bump, its background 80 dB below.
+    auto recording = [] (double bumpHz)
+    {
+        SelectionMeasurement r;
+        r.signalDb = shaped (50.0f, 2000.0f, 5.0, bumpHz);
+        for (int k = 1; k < bins; ++k)
+            r.signalDb[(size_t) k] -= (float) (10.0 * std::log10 (k * fs * 0.5 / (bins - 1) / 1000.0));
+        r.noiseDb.assign (bins, -100.0f);
+        r.signalFrames = 30;
+        r.noiseFrames = 20;
+        return r;
+    };
+
+    // What the unit average is, computed afresh from everything the page holds.
+    auto fresh = [this]
+    {
+        ChannelTargetSources s;
+        s.measurements = &page->measurements;
+        s.getChannelBand = page->getChannelBand;
+        s.targetFreqs = &page->targetFreqs;
+        s.targetDb = &page->targetDb;
+        std::vector<juce::String> ids;
+        for (const auto& e : page->channelList)
+            ids.push_back (e.id);
+        return unitAverage (s, ids, page->liveRecords);
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void ()> change;
+        int rescored; // channels scored again
+    };
+    const Step steps[] = {
+        {"nothing", [&] { page->updateAnalysis (); }, 0},
+        {"the selection's tilt", [&] { page->tiltBox.setSelectedId (2, juce::sendNotificationSync); }, 0},
+        {"the selection's level", [&] { page->levelSlider.setValue (4.0, juce::sendNotificationSync); }, 0},
+        {"the selection", [&] { page->toggleChannel ("fl_wf"); }, 0},
+        {"a recording of the two selected together",
+         [&]
+         {
+             page->liveRecords[page->selectionKey ()] = recording (300.0);
+             page->updateAnalysis ();
+         },
+         0},
+        {"the stored sweeps pulled again, equal", [&] { page->rebuildChannels (); }, 0},
+        {"one stored sweep",
+         [&]
+         {
+             page->measurements[1].magDb = shaped (50.0f, 2000.0f, 6.0, 500.0);
+             page->rebuildChannels ();
+         },
+         1},
+        {"the target",
+         [&]
+         {
+             for (size_t i = 0; i < page->targetDb.size (); ++i)
+                 page->targetDb[i] = -2.0f * std::log2 (page->targetFreqs[i] / 1000.0f);
+             page->updateAnalysis ();
+         },
+         3},
+        {"one channel's crossover band",
+         [&]
+         {
+             woofer.hpHz = 120.0f;
+             woofer.lpHz = 1800.0f;
+             page->updateAnalysis ();
+         },
+         1},
+        {"a live recording of one channel",
+         [&]
+         {
+             page->liveRecords["fr_wf"] = recording (1200.0);
+             page->updateAnalysis ();
+         },
+         1},
+        {"one more frame of that recording",
+         [&]
+         {
+             auto& r = page->liveRecords["fr_wf"];
+             const auto frame = recording (600.0).signalDb;
+             for (size_t k = 0; k < frame.size (); ++k)
+                 r.signalDb[k] = 0.9f * r.signalDb[k] + 0.1f * frame[k];
+             ++r.signalFrames;
+             page->updateAnalysis ();
+         },
+         1},
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        const UnitAverage before = page->unit;
+        const int scored = page->unitCache.channelsScored;
+        step.change ();
+        const UnitAverage expected = fresh ();
+        EXPECT_EQ (page->unitCache.channelsScored - scored, step.rescored);
+        // Bit for bit what scoring every channel afresh gives.
+        EXPECT_EQ (page->unit.count, expected.count);
+        EXPECT_EQ (page->unit.sum, expected.sum);
+        EXPECT_EQ (page->unit.count, 3);
+        // A step that rescores a channel moves the average here; one that rescores none leaves it.
+        const bool moved = page->unit.sum != before.sum;
+        EXPECT_EQ (moved, step.rescored > 0) << before.sum << " -> " << page->unit.sum;
+    }
+    EXPECT_EQ (page->unitLabel.getText (), unitAverageText (fresh ()));
+}
