@@ -1,7 +1,5 @@
 #include "levels/LRLevelPanel.h"
 
-#include "engine/AudioEngine.h"
-#include "engine/MicCalibration.h"
 #include "widgets/PanelHelpers.h"
 
 #include <algorithm>
@@ -26,23 +24,10 @@ juce::Font mono (float height, int style)
 {
     return juce::Font (juce::Font::getDefaultMonospacedFontName (), height, style);
 }
-
-void setPlayColours (juce::TextButton& b)
-{
-    b.setClickingTogglesState (true);
-    b.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff1e8638));
-    b.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff70df8b));
-    b.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff30d158));
-    b.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
-}
 } // namespace
 
-LRLevelPanel::LRLevelPanel (AudioEngine& e) : NoiseMeterCallback (e.micInputChannel), engine (e)
+LRLevelPanel::LRLevelPanel (AudioEngine& e) : MicMonitorPage (e)
 {
-    display = std::make_unique<SpectrumDisplay> ();
-    display->setSampleRate (48000.0);
-    display->setFftSize (16384);
-    display->setDbRange (-90.0f, 15.0f);
     addAndMakeVisible (*display);
 
     for (const auto& def : cardDefs)
@@ -53,7 +38,6 @@ LRLevelPanel::LRLevelPanel (AudioEngine& e) : NoiseMeterCallback (e.micInputChan
         row.colour = def.colour;
         const juce::String id = def.id;
         row.playButton = std::make_unique<juce::TextButton> ("Play " + row.name);
-        setPlayColours (*row.playButton);
         row.playButton->onClick = [this, id] { playCard (id); };
         row.saveButton = std::make_unique<juce::TextButton> ("Save");
         row.saveButton->onClick = [this, id] { saveCard (id); };
@@ -67,9 +51,8 @@ LRLevelPanel::LRLevelPanel (AudioEngine& e) : NoiseMeterCallback (e.micInputChan
         addAndMakeVisible (*row.valueLabel);
         rows.push_back (std::move (row));
     }
+    updatePlayButtons ();
 
-    styleStartStopButton (startMicButton);
-    startMicButton.onClick = [this] { startMicMonitor (); };
     fillOutputChoiceBox (outputCombo);
     outputCombo.onChange = [this]
     {
@@ -109,26 +92,14 @@ float LRLevelPanel::displayedLevel (int i) const
     return row.saved ? row.savedDb : row.liveDb;
 }
 
-void LRLevelPanel::updatePlayButtons ()
+juce::TextButton* LRLevelPanel::rowPlayButton (int row)
 {
-    const int active = playing.load () ? playRow.load () : -1;
-    for (size_t i = 0; i < rows.size (); ++i)
-    {
-        auto& b = *rows[i].playButton;
-        if ((int) i == active)
-        {
-            b.setButtonText ("Stop " + rows[i].name);
-            b.setColour (juce::TextButton::buttonColourId, juce::Colour (0xffff453a));
-            b.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffff453a));
-            b.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-            b.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
-        }
-        else
-        {
-            b.setButtonText ("Play " + rows[i].name);
-            setPlayColours (b);
-        }
-    }
+    return row >= 0 && row < (int) rows.size () ? rows[(size_t) row].playButton.get () : nullptr;
+}
+
+juce::String LRLevelPanel::playButtonText (int row, bool playingRow) const
+{
+    return (playingRow ? "Stop " : "Play ") + rows[(size_t) row].name;
 }
 
 void LRLevelPanel::playCard (const juce::String& id)
@@ -139,11 +110,7 @@ void LRLevelPanel::playCard (const juce::String& id)
 
     if (playing.load () && i == playRow.load ())
     {
-        playing.exchange (false);
-        playRow.exchange (-1);
-        for (auto& row : rows)
-            row.playButton->setToggleState (false, juce::dontSendNotification);
-        updatePlayButtons ();
+        stopNoise ();
         repaint ();
         return;
     }
@@ -151,14 +118,8 @@ void LRLevelPanel::playCard (const juce::String& id)
     // The card's own output first, so its first block goes where the card says.
     const int output = rows[(size_t) i].outputIndex;
     outputChannel.exchange (output);
-    playRow.exchange (i);
-    playing.exchange (true);
+    startNoise (i);
     outputCombo.setSelectedId (output < 0 ? 1 : output + 2, juce::dontSendNotification);
-    for (auto& row : rows)
-        row.playButton->setToggleState (row.id == id, juce::dontSendNotification);
-    if (!monitoring)
-        startMicButton.triggerClick ();
-    updatePlayButtons ();
     repaint ();
 }
 
@@ -188,58 +149,20 @@ void LRLevelPanel::clearLevels ()
     repaint ();
 }
 
-void LRLevelPanel::startMicMonitor ()
+void LRLevelPanel::takeLevel (int row, float levelDb)
 {
-    if (monitoring)
-    {
-        stopActivity ();
-        return;
-    }
-    engine.deviceManager.addAudioCallback (this);
-    monitoring = true;
-    startMicButton.setButtonText ("Stop Mic");
-    startMicButton.setToggleState (true, juce::dontSendNotification);
-    startTimer (100);
+    if (row < (int) rows.size ())
+        rows[(size_t) row].liveDb = levelDb;
 }
 
-void LRLevelPanel::stopActivity ()
+void LRLevelPanel::showLevels ()
 {
-    if (!monitoring)
-        return;
-    monitoring = false;
-    playing.exchange (false);
-    playRow.exchange (-1);
-    for (auto& row : rows)
-        row.playButton->setToggleState (false, juce::dontSendNotification);
-    updatePlayButtons ();
-    if (startMicButton.getButtonText () != "Start Mic")
-        startMicButton.setButtonText ("Start Mic");
-    startMicButton.setToggleState (false, juce::dontSendNotification);
-    engine.deviceManager.removeAudioCallback (this);
-    stopTimer ();
-}
-
-void LRLevelPanel::timerCallback ()
-{
-    const int p = playRow.load ();
-    if (p >= 0 && p < (int) rows.size ())
-        rows[(size_t) p].liveDb = meter.levelDb.load ();
-
     for (size_t i = 0; i < rows.size (); ++i)
     {
         const float level = displayedLevel ((int) i);
         rows[i].valueLabel->setText (level <= noLevelDb ? juce::String ("--") : juce::String (level, 1) + " dB",
                                      juce::dontSendNotification);
     }
-
-    if (engine.micAnalyzer != nullptr && engine.micAnalyzer->readSpectrum (spectrum))
-    {
-        const double rate = sampleRate.load ();
-        getMicCalibration ().applyToSpectrum (spectrum, rate);
-        display->setSampleRate (rate);
-        display->setCurve (0, spectrum, juce::Colour (0xff64d2ff), "Mic", true, false);
-    }
-    repaint ();
 }
 
 int LRLevelPanel::cardTop (int i) const

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "levels/NoiseMeterCallback.h"
-#include "widgets/PanelActivity.h"
-#include "widgets/SpectrumDisplay.h"
+#include "levels/MicMonitorPage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,16 +26,12 @@ struct LRChannelRow
 
 // Page "lr_level": plays pink noise for one of six positions at a time (each to
 // its own output) and shows the six microphone levels side by side on one scale.
-class LRLevelPanel : public juce::Component, public juce::Timer, public NoiseMeterCallback, public PanelActivity
+class LRLevelPanel : public MicMonitorPage
 {
 public:
     explicit LRLevelPanel (AudioEngine& engine);
     ~LRLevelPanel () override;
 
-    void stopActivity () override;
-
-    void startMicMonitor ();
-    void updatePlayButtons ();
     void playCard (const juce::String& id);
     void saveCard (const juce::String& id);
     void clearLevels ();
@@ -51,16 +45,14 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized () override;
-    void timerCallback () override;
 
-    AudioEngine& engine;
-    std::unique_ptr<SpectrumDisplay> display;
     std::vector<LRChannelRow> rows;
-    juce::TextButton startMicButton{"Start Mic"};
     juce::TextButton clearButton{"Clear"};
     juce::ComboBox outputCombo;
-    bool monitoring = false;
 
 private:
-    std::vector<float> spectrum;
+    juce::TextButton* rowPlayButton (int row) override;
+    juce::String playButtonText (int row, bool playingRow) const override;
+    void takeLevel (int row, float levelDb) override;
+    void showLevels () override;
 };

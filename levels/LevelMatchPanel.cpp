@@ -1,7 +1,5 @@
 #include "levels/LevelMatchPanel.h"
 
-#include "engine/AudioEngine.h"
-#include "engine/MicCalibration.h"
 #include "setup/SpeakerChannel.h"
 #include "widgets/PanelHelpers.h"
 
@@ -14,7 +12,6 @@ constexpr int rowPitch = 56;
 constexpr int rowHeight = 52;
 constexpr int buttonBlockWidth = 220;
 const juce::Colour secondaryGrey (0xff6e6e76);
-const juce::Colour liveBlue (0xff64d2ff);
 
 // Levels at or below this show "--": nothing was measured.
 constexpr float noLevelDb = -119.0f;
@@ -49,13 +46,8 @@ struct RowBoxes
 };
 } // namespace
 
-LevelMatchPanel::LevelMatchPanel (AudioEngine& e) : NoiseMeterCallback (e.micInputChannel), engine (e)
+LevelMatchPanel::LevelMatchPanel (AudioEngine& e) : MicMonitorPage (e)
 {
-    display = std::make_unique<SpectrumDisplay> ();
-    display->setSampleRate (48000.0);
-    display->setFftSize (16384);
-    display->setDbRange (-90.0f, 15.0f);
-
     listContent = std::make_unique<ListContent> (*this);
     viewport.setViewedComponent (listContent.get (), false);
     viewport.setScrollBarsShown (true, false);
@@ -64,8 +56,6 @@ LevelMatchPanel::LevelMatchPanel (AudioEngine& e) : NoiseMeterCallback (e.micInp
         activeChannels.insert (channel.id);
     rebuildChannelList ();
 
-    styleStartStopButton (startMicButton);
-    startMicButton.onClick = [this] { startMicMonitor (); };
     fillOutputChoiceBox (outputCombo);
     outputCombo.onChange = [this]
     {
@@ -142,32 +132,14 @@ int LevelMatchPanel::rowIndex (const juce::String& id) const
     return -1;
 }
 
-void LevelMatchPanel::updatePlayButtons ()
+juce::TextButton* LevelMatchPanel::rowPlayButton (int row)
 {
-    const int active = playing.load () ? playRow.load () : -1;
-    for (size_t i = 0; i < rows.size (); ++i)
-    {
-        auto& b = *rows[i].playButton;
-        if ((int) i == active)
-        {
-            if (b.getButtonText () != "Stop")
-                b.setButtonText ("Stop");
-            b.setColour (juce::TextButton::buttonColourId, juce::Colour (0xffff453a));
-            b.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffff453a));
-            b.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-            b.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
-        }
-        else
-        {
-            if (b.getButtonText () != "Play")
-                b.setButtonText ("Play");
-            b.setClickingTogglesState (true);
-            b.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff1e8638));
-            b.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff70df8b));
-            b.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff30d158));
-            b.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
-        }
-    }
+    return row >= 0 && row < (int) rows.size () ? rows[(size_t) row].playButton.get () : nullptr;
+}
+
+juce::String LevelMatchPanel::playButtonText (int, bool playingRow) const
+{
+    return playingRow ? "Stop" : "Play";
 }
 
 void LevelMatchPanel::playChannel (const juce::String& id)
@@ -178,24 +150,13 @@ void LevelMatchPanel::playChannel (const juce::String& id)
 
     if (playing.load () && i == playRow.load ())
     {
-        playing.exchange (false);
-        playRow.exchange (-1);
-        for (auto& row : rows)
-            row.playButton->setToggleState (false, juce::dontSendNotification);
-        updatePlayButtons ();
+        stopNoise ();
         repaint ();
         listContent->repaint ();
         return;
     }
 
-    // The row index goes first: the audio thread plays only once both are set.
-    playRow.exchange (i);
-    playing.exchange (true);
-    for (auto& row : rows)
-        row.playButton->setToggleState (row.id == id, juce::dontSendNotification);
-    if (!monitoring)
-        startMicButton.triggerClick ();
-    updatePlayButtons ();
+    startNoise (i);
     repaint ();
     listContent->repaint ();
 }
@@ -240,43 +201,14 @@ void LevelMatchPanel::clearSaved ()
     listContent->repaint ();
 }
 
-void LevelMatchPanel::startMicMonitor ()
+void LevelMatchPanel::takeLevel (int row, float levelDb)
 {
-    if (monitoring)
-    {
-        stopActivity ();
-        return;
-    }
-    engine.deviceManager.addAudioCallback (this);
-    monitoring = true;
-    startMicButton.setButtonText ("Stop Mic");
-    startMicButton.setToggleState (true, juce::dontSendNotification);
-    startTimer (100);
+    if (row < (int) rows.size ())
+        rows[(size_t) row].liveDb = levelDb;
 }
 
-void LevelMatchPanel::stopActivity ()
+void LevelMatchPanel::showLevels ()
 {
-    if (!monitoring)
-        return;
-    monitoring = false;
-    playing.exchange (false);
-    playRow.exchange (-1);
-    for (auto& row : rows)
-        row.playButton->setToggleState (false, juce::dontSendNotification);
-    updatePlayButtons ();
-    if (startMicButton.getButtonText () != "Start Mic")
-        startMicButton.setButtonText ("Start Mic");
-    startMicButton.setToggleState (false, juce::dontSendNotification);
-    engine.deviceManager.removeAudioCallback (this);
-    stopTimer ();
-}
-
-void LevelMatchPanel::timerCallback ()
-{
-    const int p = playRow.load ();
-    if (p >= 0 && p < (int) rows.size ())
-        rows[(size_t) p].liveDb = meter.levelDb.load ();
-
     juce::String refText;
     if (refRow >= 0 && refRow < (int) rows.size ())
     {
@@ -285,17 +217,7 @@ void LevelMatchPanel::timerCallback ()
         refText = "Ref: " + ref.name + "  " + juce::String (level, 1) + " dBFS";
     }
     refLabel.setText (refText, juce::dontSendNotification);
-
-    if (engine.micAnalyzer != nullptr && engine.micAnalyzer->readSpectrum (spectrum))
-    {
-        const double rate = sampleRate.load ();
-        getMicCalibration ().applyToSpectrum (spectrum, rate);
-        display->setSampleRate (rate);
-        display->setCurve (0, spectrum, liveBlue, "Mic", true, false);
-    }
-
     listContent->repaint ();
-    repaint ();
 }
 
 void LevelMatchPanel::paint (juce::Graphics& g)

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "levels/NoiseMeterCallback.h"
-#include "widgets/PanelActivity.h"
-#include "widgets/SpectrumDisplay.h"
+#include "levels/MicMonitorPage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,7 +28,7 @@ struct LevelMatchRow
 // Page "levelmatch": plays pink noise for one speaker channel at a time, reads
 // its broadband level at the microphone, saves it per channel and shows every
 // saved channel's difference to the chosen reference channel.
-class LevelMatchPanel : public juce::Component, public juce::Timer, public NoiseMeterCallback, public PanelActivity
+class LevelMatchPanel : public MicMonitorPage
 {
 public:
     explicit LevelMatchPanel (AudioEngine& engine);
@@ -38,11 +36,8 @@ public:
 
     // The Channels page's set: the rows are rebuilt, saved levels and the reference discarded.
     void setActiveChannels (const std::set<juce::String>& ids);
-    void stopActivity () override;
 
     void rebuildChannelList ();
-    void updatePlayButtons ();
-    void startMicMonitor ();
 
     // Row actions, looked up by channel id.
     void playChannel (const juce::String& id);
@@ -53,7 +48,6 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized () override;
-    void timerCallback () override;
 
     // The row list inside the viewport: parent of the row buttons, paints the row cards.
     class ListContent : public juce::Component
@@ -66,21 +60,20 @@ public:
         LevelMatchPanel& page;
     };
 
-    AudioEngine& engine;
-    std::unique_ptr<SpectrumDisplay> display;
     std::vector<LevelMatchRow> rows;
     juce::Viewport viewport;
     std::unique_ptr<ListContent> listContent;
-    juce::TextButton startMicButton{"Start Mic"};
     juce::TextButton clearButton{"Clear"};
     juce::Label refLabel;
     juce::ComboBox outputCombo;
-    bool monitoring = false;
     int refRow = -1;
     std::set<juce::String> activeChannels;
     // Test spy: called once the set is stored, so the order in which pages receive it can be checked.
     std::function<void ()> activeChannelsSpy;
 
 private:
-    std::vector<float> spectrum;
+    juce::TextButton* rowPlayButton (int row) override;
+    juce::String playButtonText (int row, bool playingRow) const override;
+    void takeLevel (int row, float levelDb) override;
+    void showLevels () override;
 };

@@ -299,9 +299,21 @@ TEST_F (LevelMatchPanelTest, DifferenceColoursAndSigns)
                 EXPECT_GT (counts[c], 15) << cases[i].text;
             else
                 EXPECT_EQ (counts[c], 0) << cases[i].text;
-        // The text itself, as the page formats it.
-        const float d = page->rows[i + 1].savedDb - page->rows[0].savedDb;
-        EXPECT_EQ ((d >= 0.0f ? "+" : "") + juce::String (d, 1), cases[i].text);
+        // The text itself: the box holds the case's text, drawn alone in the row's font, colour and place.
+        juce::Image alone (juce::Image::ARGB, box.getWidth (), box.getHeight (), true);
+        {
+            juce::Graphics g (alone);
+            g.fillAll (card);
+            g.setColour (cases[i].colour);
+            g.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName (), 15.0f, juce::Font::bold));
+            g.drawText (cases[i].text, alone.getBounds (), juce::Justification::centredRight, false);
+        }
+        int differing = 0;
+        for (int y = 0; y < box.getHeight (); ++y)
+            for (int x = 0; x < box.getWidth (); ++x)
+                if (!testgui::near (img.getPixelAt (box.getX () + x, box.getY () + y), alone.getPixelAt (x, y), 24))
+                    ++differing;
+        EXPECT_EQ (differing, 0) << cases[i].text;
     }
 
     // Ref twice clears it; Clear drops every saved level and the reference.
