@@ -77,7 +77,10 @@ AutoGuideContent::AutoGuideContent (const AutoFlow::Step& s, int i, int n, AutoF
     viewport.setScrollBarsShown (true, false);
     addAndMakeVisible (viewport);
 
-    primaryButton.setButtonText (*s.panel != 0 ? u8 ("이 화면으로 이동") : u8 ("확인했습니다"));
+    // After a verdict that lets the step go, the primary button moves on (as the bar's own button does).
+    primaryButton.setButtonText (AutoFlow::primaryMovesOn (s, verdict) ? u8 ("확인하고 다음 ▶")
+                                 : *s.panel != 0                       ? u8 ("이 화면으로 이동")
+                                                                       : u8 ("확인했습니다"));
     styleActionButton (primaryButton);
     addAndMakeVisible (primaryButton);
 

@@ -63,8 +63,8 @@ void judgeNoise (const AutoFlowContext& c, Verdict& v)
 {
     const float level = c.noiseSplDb;
     // An uncalibrated meter reads dBFS (at most 0): that still earns the calibration warning,
-    // unless the meter has not run at all.
-    if (level == 0.0f)
+    // unless the meter has not run at all. A reading that is no number is no measurement.
+    if (level == 0.0f || !std::isfinite (level))
     {
         v.headline = u ("Sound Meter에서 'Start'를 눌러 몇 초 재면 여기서 판정합니다.");
     }
@@ -295,8 +295,10 @@ void judgeLevelMatch (const AutoFlowContext& c, Verdict& v)
 
 void judgeLeftRight (const AutoFlowContext& c, Verdict& v)
 {
+    // The left/right page's own cards, measured after the level match's corrections: the
+    // level-match rows would repeat the correction that step already gave.
     std::vector<float> left, right;
-    for (const auto& r : c.levelRows)
+    for (const auto& r : c.lrCards)
     {
         if (isLeftSideChannel (r.id))
             left.push_back (r.levelDb);
@@ -326,15 +328,18 @@ void judgeLeftRight (const AutoFlowContext& c, Verdict& v)
     }
 }
 
+juce::String correctionText (const AutoFlow::ChannelAdvice& a)
+{
+    if (!a.hasCorrection)
+        return {};
+    const float f = a.correctionHz, gain = a.correctionDb;
+    return (f >= 1000.0f ? fixed (f / 1000.0f, 2) + " kHz" : juce::String ((int) f) + " Hz") + " " +
+           (gain > 0.0f ? "+" : "") + fixed (gain, 1) + " dB";
+}
+
 void judgeChannelTarget (const AutoFlowContext& c, Verdict& v)
 {
-    struct Advice
-    {
-        juce::String name;
-        float score;
-        juce::String correction;
-    };
-    std::vector<Advice> rows;
+    std::vector<AutoFlow::ChannelAdvice> rows;
     int tooQuiet = 0;
     for (const auto& ch : c.session.channels)
     {
@@ -357,52 +362,16 @@ void judgeChannelTarget (const AutoFlowContext& c, Verdict& v)
         const auto score = scoreAgainstTarget (ch.magDb, ch.sampleRate, freqs, db, band);
         if (!score.valid)
             continue;
-        juce::String text;
+        AutoFlow::ChannelAdvice advice{channelDisplayName (ch.id, ch.name), score.score};
         if (!score.corrections.empty ())
         {
-            const auto& first = score.corrections.front ();
-            const float f = first.freqHz, gain = first.gainDb;
-            text = (f >= 1000.0f ? fixed (f / 1000.0f, 2) + " kHz" : juce::String ((int) f) + " Hz") + " " +
-                   (gain > 0.0f ? "+" : "") + fixed (gain, 1) + " dB";
+            advice.hasCorrection = true;
+            advice.correctionHz = score.corrections.front ().freqHz;
+            advice.correctionDb = score.corrections.front ().gainDb;
         }
-        rows.push_back ({channelDisplayName (ch.id, ch.name), score.score, text});
+        rows.push_back (std::move (advice));
     }
-    if (rows.empty ())
-    {
-        v.state = Verdict::warning;
-        v.headline = tooQuiet > 0 ? u ("측정이 너무 조용해서 채점할 수 없습니다 — 출력을 올리고 다시 재세요.")
-                                  : u ("채점할 측정 데이터가 없습니다 — 타임 얼라인먼트에서 채널을 먼저 재세요.");
-        return;
-    }
-    if (tooQuiet > 0)
-        v.lines.add (juce::String (tooQuiet) +
-                     u ("개 채널은 소음 대비 신호가 작아 채점에서 뺐습니다 — 출력을 올려 다시 재세요."));
-    std::stable_sort (rows.begin (), rows.end (), [] (const Advice& a, const Advice& b) { return a.score < b.score; });
-    const float lowest = rows.front ().score;
-    float sum = 0.0f;
-    for (const auto& r : rows)
-        sum += r.score;
-    const float mean = sum / (float) rows.size ();
-    for (const auto& r : rows)
-        v.lines.add (r.name + " : " + rounded (r.score) + u ("점") +
-                     (r.correction.isEmpty () ? u ("  (손댈 곳 없음)") : u ("  → 먼저 ") + r.correction));
-    if (lowest < 65.0f)
-    {
-        v.state = Verdict::fail;
-        v.headline =
-            u ("가장 낮은 채널이 ") + rounded (lowest) + u ("점입니다. 위 값을 DSP에 넣고 다시 측정해 주세요.");
-    }
-    else if (lowest < 80.0f)
-    {
-        v.state = Verdict::warning;
-        v.headline = u ("평균 ") + rounded (mean) + u ("점, 가장 낮은 채널 ") + rounded (lowest) +
-                     u ("점. 아래 값을 넣으면 더 좋아집니다.");
-    }
-    else
-    {
-        v.state = Verdict::ok;
-        v.headline = u ("평균 ") + rounded (mean) + u ("점. 유닛별 음색은 맞았습니다.");
-    }
+    v = AutoFlow::channelTargetVerdict (std::move (rows), tooQuiet);
 }
 
 void judgeUnitCheck (const AutoFlowContext& c, Verdict& v)
@@ -460,6 +429,59 @@ juce::uint32 AutoFlow::stateColour (int state)
     default:
         return 0xff6e6e76;
     }
+}
+
+bool AutoFlow::primaryMovesOn (const Step& step, const Verdict& verdict)
+{
+    if (verdict.state == Verdict::notJudged)
+        return false;
+    return !(verdict.state == Verdict::fail && step.required);
+}
+
+AutoFlow::Verdict AutoFlow::channelTargetVerdict (std::vector<ChannelAdvice> rows, int tooQuiet)
+{
+    Verdict v;
+    if (rows.empty ())
+    {
+        v.state = Verdict::warning;
+        v.headline = tooQuiet > 0 ? u ("측정이 너무 조용해서 채점할 수 없습니다 — 출력을 올리고 다시 재세요.")
+                                  : u ("채점할 측정 데이터가 없습니다 — 타임 얼라인먼트에서 채널을 먼저 재세요.");
+        return v;
+    }
+    if (tooQuiet > 0)
+        v.lines.add (juce::String (tooQuiet) +
+                     u ("개 채널은 소음 대비 신호가 작아 채점에서 뺐습니다 — 출력을 올려 다시 재세요."));
+    std::stable_sort (rows.begin (), rows.end (),
+                      [] (const ChannelAdvice& a, const ChannelAdvice& b) { return a.score < b.score; });
+    const float lowest = rows.front ().score;
+    float sum = 0.0f;
+    for (const auto& r : rows)
+        sum += r.score;
+    const float mean = sum / (float) rows.size ();
+    for (const auto& r : rows)
+    {
+        const auto text = correctionText (r);
+        v.lines.add (r.name + " : " + rounded (r.score) + u ("점") +
+                     (text.isEmpty () ? u ("  (손댈 곳 없음)") : u ("  → 먼저 ") + text));
+    }
+    if (lowest < 65.0f)
+    {
+        v.state = Verdict::fail;
+        v.headline =
+            u ("가장 낮은 채널이 ") + rounded (lowest) + u ("점입니다. 위 값을 DSP에 넣고 다시 측정해 주세요.");
+    }
+    else if (lowest < 80.0f)
+    {
+        v.state = Verdict::warning;
+        v.headline = u ("평균 ") + rounded (mean) + u ("점, 가장 낮은 채널 ") + rounded (lowest) +
+                     u ("점. 아래 값을 넣으면 더 좋아집니다.");
+    }
+    else
+    {
+        v.state = Verdict::ok;
+        v.headline = u ("평균 ") + rounded (mean) + u ("점. 유닛별 음색은 맞았습니다.");
+    }
+    return v;
 }
 
 AutoFlow::Verdict evaluateStep (const AutoFlow::Step& step, const AutoFlowContext& context)

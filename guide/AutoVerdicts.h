@@ -36,6 +36,7 @@ struct AutoFlowContext
     std::vector<float> targetFreqs, targetDb;
     Session::Data session;
     std::vector<LevelRow> levelRows; // saved level-match rows, in the page's order
+    std::vector<LevelRow> lrCards;   // saved cards of the left/right page, in the page's order
 };
 
 namespace AutoFlow
@@ -57,6 +58,24 @@ struct Verdict
 
 // Colour of a verdict state (anything unknown is grey).
 juce::uint32 stateColour (int state);
+
+// True when the verdict window's primary button moves on to the next step: every shown
+// verdict except a fail of a required step, whose primary button opens the step's page.
+bool primaryMovesOn (const Step& step, const Verdict& verdict);
+
+// One scored channel of the channel-target check.
+struct ChannelAdvice
+{
+    juce::String name;
+    float score = 0.0f;
+    bool hasCorrection = false; // the largest correction, when there is one
+    float correctionHz = 0.0f;
+    float correctionDb = 0.0f;
+};
+
+// The channel-target verdict from the scored channels (any order) and the number of
+// channels left out as too quiet to score.
+Verdict channelTargetVerdict (std::vector<ChannelAdvice> rows, int tooQuiet);
 } // namespace AutoFlow
 
 // Judges one step from the snapshot; changes nothing.

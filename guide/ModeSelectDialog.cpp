@@ -169,7 +169,7 @@ public:
     {
         emblem = juce::ImageCache::getFromMemory (VYRBinaryData::product_png, VYRBinaryData::product_pngSize);
 
-        juce::StringArray autoBullets{utf8 ("17단계를 순서대로 안내"), utf8 ("DSP에 넣을 값을 계산해 알려줌"),
+        juce::StringArray autoBullets{utf8 ("18단계를 순서대로 안내"), utf8 ("DSP에 넣을 값을 계산해 알려줌"),
                                       utf8 ("앞 단계가 틀리면 다음으로 못 넘어감")};
         autoCard = std::make_unique<ModeCard> (
             "A", "추천", "AUTO 모드",

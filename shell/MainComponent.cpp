@@ -123,8 +123,8 @@ void MainComponent::showPanel (const juce::String& id)
     }
 
     if (currentPage != nullptr && id != currentPanelId)
-        if (auto* activity = dynamic_cast<PanelActivity*> (currentPage))
-            activity->stopActivity ();
+        if (auto* activity = dynamic_cast<PanelActivity*> (currentPage); activity != nullptr && stopPageActivity)
+            stopPageActivity (*activity);
 
     if (currentPage != nullptr)
         currentPage->setVisible (false);
@@ -346,9 +346,8 @@ void MainComponent::advanceAutoStep ()
     const SafeMain safeThis (this);
     const juce::String backId (step.back != nullptr ? step.back : "");
     // A required step that failed stays until the user picks; any other verdict lets both buttons move on.
-    auto onPrimary = verdict.state == AutoFlow::Verdict::fail && step.required
-                         ? showPageOf (safeThis, juce::String (step.panel))
-                         : goToNextStep (safeThis);
+    auto onPrimary = AutoFlow::primaryMovesOn (step, verdict) ? goToNextStep (safeThis)
+                                                              : showPageOf (safeThis, juce::String (step.panel));
     if (openAutoGuide)
         openAutoGuide (step, autoStepIndex, n, std::move (verdict), std::move (onPrimary), goToNextStep (safeThis),
                        goBackTo (safeThis, backId));
@@ -407,6 +406,11 @@ AutoFlowContext MainComponent::gatherAutoContext () const
         for (const auto& row : levelMatchPanel->rows)
             if (row.saved)
                 c.levelRows.push_back ({row.id, row.name, row.savedDb});
+
+    if (lrLevelPanel != nullptr)
+        for (const auto& card : lrLevelPanel->rows)
+            if (card.saved)
+                c.lrCards.push_back ({card.id, card.name, card.savedDb});
 
     return c;
 }

@@ -137,6 +137,8 @@ public:
         openAutoGuide = showAutoGuideWindow;
     std::function<void (int, const std::vector<AutoFlow::Verdict::State>&, std::function<void (int)>)>
         openAutoStepList = AutoStepList::show;
+    // How leaving a page stops its activity; tests count the stops here.
+    std::function<void (PanelActivity&)> stopPageActivity = [] (PanelActivity& page) { page.stopActivity (); };
 
 private:
     void buildUI ();

@@ -136,23 +136,33 @@ protected:
 
 TEST_F (AutoGuideWindow, ButtonsFollowTheStep)
 {
+    // After a verdict the primary button moves on, and says so, except on a required step that
+    // failed, where it opens the step's page.
     struct Case
     {
         const char* id;
+        State verdict; // notJudged: the plain guide, without a verdict
         const char* primary;
         const char* secondary;
         bool back;
     };
     const Case cases[] = {
-        {"prep", "확인했습니다", "나중에 (필수 단계)", false},
-        {"noise", "이 화면으로 이동", "건너뛰기", false},
-        {"mic_near", "확인했습니다", "건너뛰기", false},
-        {"unitcheck", "이 화면으로 이동", "나중에 (필수 단계)", true},
+        {"prep", State::notJudged, "확인했습니다", "나중에 (필수 단계)", false},
+        {"noise", State::notJudged, "이 화면으로 이동", "건너뛰기", false},
+        {"mic_near", State::notJudged, "확인했습니다", "건너뛰기", false},
+        {"unitcheck", State::notJudged, "이 화면으로 이동", "나중에 (필수 단계)", true},
+        {"xover", State::ok, "확인하고 다음 ▶", "나중에 (필수 단계)", false},
+        {"xover", State::warning, "확인하고 다음 ▶", "나중에 (필수 단계)", false},
+        {"xover", State::fail, "이 화면으로 이동", "나중에 (필수 단계)", false},
+        {"unitcheck", State::fail, "이 화면으로 이동", "나중에 (필수 단계)", true},
+        {"noise", State::fail, "확인하고 다음 ▶", "건너뛰기", false},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.id);
-        auto* content = open (stepNamed (c.id), stepIndexForId (c.id), {});
+        SCOPED_TRACE (juce::String (c.id) + " / " + juce::String ((int) c.verdict));
+        auto* content =
+            open (stepNamed (c.id), stepIndexForId (c.id),
+                  c.verdict == State::notJudged ? AutoFlow::Verdict{} : verdictOf (c.verdict, "headline", {}));
         ASSERT_NE (content, nullptr);
         EXPECT_EQ (content->getWidth (), 1020);
         EXPECT_EQ (content->getHeight (), 860);
@@ -473,10 +483,12 @@ TEST_F (AutoGuideWindow, ScreenshotsOfGuidesWithVerdicts)
         w->exitModalState (0);
     testgui::settle ();
 
-    auto* figure = open (stepNamed ("xover"), 5,
-                         verdictOf (State::warning, "트위터에 하이패스가 없습니다.",
-                                    {"프론트 좌측 트위터 : 하이패스 없음", "DSP에서 트위터 HPF를 먼저 거세요."}));
+    // The crossover step's own warning for active channels without a crossover.
+    AutoFlowContext xover;
+    xover.selectedChannels = 3;
+    auto* figure = open (stepNamed ("xover"), 5, evaluateStep (stepNamed ("xover"), xover));
     ASSERT_NE (figure, nullptr);
+    EXPECT_EQ (figure->primaryButton.getButtonText (), u ("확인하고 다음 ▶"));
     testgui::saveScreenshot (testgui::render (*figure), "AutoGuide_xover_figure.png");
     for (auto* w : guideWindows ())
         w->exitModalState (0);

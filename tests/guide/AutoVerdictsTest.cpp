@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -138,6 +139,30 @@ const std::vector<Case>& cases ()
          },
          State::ok,
          "배경 소음 50.0 dB SPL — 측정하기 좋은 조건입니다.",
+         {}},
+        // a reading that is no number is no measurement, calibrated or not
+        {"noise",
+         [] (AutoFlowContext& c)
+         {
+             c.micCalibrated = true;
+             c.noiseSplDb = std::numeric_limits<float>::quiet_NaN ();
+         },
+         State::notJudged,
+         "Sound Meter에서 'Start'를 눌러 몇 초 재면 여기서 판정합니다.",
+         {}},
+        {"noise",
+         [] (AutoFlowContext& c)
+         {
+             c.micCalibrated = true;
+             c.noiseSplDb = std::numeric_limits<float>::infinity ();
+         },
+         State::notJudged,
+         "Sound Meter에서 'Start'를 눌러 몇 초 재면 여기서 판정합니다.",
+         {}},
+        {"noise",
+         [] (AutoFlowContext& c) { c.noiseSplDb = -std::numeric_limits<float>::infinity (); },
+         State::notJudged,
+         "Sound Meter에서 'Start'를 눌러 몇 초 재면 여기서 판정합니다.",
          {}},
         // reflevel
         {"reflevel",
@@ -298,25 +323,43 @@ const std::vector<Case>& cases ()
          "채널 간 차이가 10.5 dB입니다 — 10 dB가 넘으면 DSP 게인만으로 맞추기보다 앰프 게인이나 유닛 배치를 먼저 "
          "확인하세요.",
          {"프론트 좌측 트위터 : 그대로 (기준)", "x : DSP 게인 -10.5 dB"}},
-        // leftright
+        // leftright: from the left/right page's saved cards, never from the level-match rows
         {"leftright",
          [] (AutoFlowContext& c) {
-             c.levelRows = {level ("fl_tw", -20.0f), level ("sub_c", -10.0f), level ("ce_tw", -10.0f)};
+             c.levelRows = {level ("fl_tw", -20.0f), level ("fr_tw", -26.3f)};
          },
          State::notJudged,
          "좌/우 채널이 모두 측정되면 여기서 자동으로 비교합니다.",
          {}},
         {"leftright",
          [] (AutoFlowContext& c) {
-             c.levelRows = {level ("fl_tw", -20.0f), level ("rl_wf", -22.0f), level ("fr_tw", -24.0f),
-                            level ("sub_c", 0.0f)};
+             c.lrCards = {level ("fl", -20.0f), level ("ce", -10.0f), level ("sub", -10.0f)};
+         },
+         State::notJudged,
+         "좌/우 채널이 모두 측정되면 여기서 자동으로 비교합니다.",
+         {}},
+        {"leftright",
+         [] (AutoFlowContext& c)
+         {
+             // The level match asked for -6.3 dB on the left; the cards measured after it agree.
+             c.levelRows = {level ("fl_tw", -20.0f), level ("fr_tw", -26.3f)};
+             c.lrCards = {level ("fl", -26.0f), level ("fr", -26.4f)};
+         },
+         State::ok,
+         "좌/우 평균 레벨 차이 0.4 dB — 3 dB 안쪽입니다.",
+         {}},
+        {"leftright",
+         [] (AutoFlowContext& c) {
+             c.lrCards = {level ("fl", -20.0f), level ("rl", -22.0f), level ("fr", -24.0f), level ("sub", 0.0f)};
          },
          State::ok,
          "좌/우 평균 레벨 차이 3.0 dB — 3 dB 안쪽입니다.",
          {}},
         {"leftright",
-         [] (AutoFlowContext& c) {
-             c.levelRows = {level ("sub_l", -25.0f), level ("rr_mr", -20.5f)};
+         [] (AutoFlowContext& c)
+         {
+             c.levelRows = {level ("fl_tw", -20.0f), level ("fr_tw", -20.0f)};
+             c.lrCards = {level ("rl", -25.0f), level ("rr", -20.5f)};
          },
          State::warning,
          "좌/우 평균 레벨 차이가 4.5 dB입니다.",
@@ -324,7 +367,7 @@ const std::vector<Case>& cases ()
           "레벨을 맞춰도 남는 차이는 유닛 위치와 반사 때문입니다. 좁은 딥은 EQ로 메우지 마세요."}},
         {"leftright",
          [] (AutoFlowContext& c) {
-             c.levelRows = {level ("fl_mr", -15.0f), level ("sub_r", -20.0f)};
+             c.lrCards = {level ("fl", -15.0f), level ("ce", -30.0f), level ("fr", -20.0f)};
          },
          State::warning,
          "좌/우 평균 레벨 차이가 5.0 dB입니다.",
@@ -459,17 +502,69 @@ TEST (AutoVerdicts, BandLevelIsThePowerMeanFrom200HzTo4kHz)
     EXPECT_FALSE (bandLevelDb (c, level));
 }
 
+TEST (AutoVerdicts, ChannelTargetVerdictFromScoredChannels)
+{
+    using Advice = AutoFlow::ChannelAdvice;
+    struct Row
+    {
+        std::vector<Advice> rows;
+        int tooQuiet;
+        State state;
+        const char* headline;
+        std::vector<const char*> lines;
+    };
+    const Row table[] = {
+        {{{"A", 90.0f}, {"B", 65.0f, true, 1000.0f, 3.0f}},
+         0,
+         State::warning,
+         "평균 78점, 가장 낮은 채널 65점. 아래 값을 넣으면 더 좋아집니다.",
+         {"B : 65점  → 먼저 1.00 kHz +3.0 dB", "A : 90점  (손댈 곳 없음)"}},
+        {{{"A", 80.0f, true, 999.9f, -4.5f}, {"B", 90.0f}},
+         0,
+         State::ok,
+         "평균 85점. 유닛별 음색은 맞았습니다.",
+         {"A : 80점  → 먼저 999 Hz -4.5 dB", "B : 90점  (손댈 곳 없음)"}},
+        {{{"A", 79.9f, true, 2500.0f, 0.5f}},
+         0,
+         State::warning,
+         "평균 80점, 가장 낮은 채널 80점. 아래 값을 넣으면 더 좋아집니다.",
+         {"A : 80점  → 먼저 2.50 kHz +0.5 dB"}},
+        {{{"A", 70.0f}, {"B", 64.5f, true, 315.0f, -6.0f}},
+         1,
+         State::fail,
+         "가장 낮은 채널이 65점입니다. 위 값을 DSP에 넣고 다시 측정해 주세요.",
+         {"1개 채널은 소음 대비 신호가 작아 채점에서 뺐습니다 — 출력을 올려 다시 재세요.",
+          "B : 65점  → 먼저 315 Hz -6.0 dB", "A : 70점  (손댈 곳 없음)"}},
+        {{}, 2, State::warning, "측정이 너무 조용해서 채점할 수 없습니다 — 출력을 올리고 다시 재세요.", {}},
+        {{}, 0, State::warning, "채점할 측정 데이터가 없습니다 — 타임 얼라인먼트에서 채널을 먼저 재세요.", {}},
+    };
+    for (const auto& r : table)
+    {
+        const auto v = AutoFlow::channelTargetVerdict (r.rows, r.tooQuiet);
+        SCOPED_TRACE (u (r.headline));
+        EXPECT_EQ ((int) v.state, (int) r.state);
+        EXPECT_EQ (v.headline, u (r.headline));
+        juce::StringArray expected;
+        for (auto* line : r.lines)
+            expected.add (u (line));
+        EXPECT_EQ (v.lines.joinIntoString ("\n"), expected.joinIntoString ("\n"));
+    }
+}
+
 TEST (AutoVerdicts, ChannelTargetScoresEachChannelInItsBandLowestFirst)
 {
-    // A flat channel and one with a broad 8 dB bump at 1 kHz, both with the page's band.
+    // A flat channel and one with a broad 8 dB bump at 1 kHz, both with the page's band; a
+    // third flat one just loud enough to score and a fourth too quiet.
     const int n = 8193;
     const double fs = 48000.0;
     const ChannelTarget::Band band{70.0f, 3000.0f};
     auto flat = channel ("fl_mw");
     auto bumped = channel ("fr_mw");
-    auto borderline = channel ("rl_mw", 0, 12.0f); // 12 dB is loud enough to score
-    for (auto* c : {&flat, &bumped, &borderline})
+    auto borderline = channel ("rl_mr", 0, 12.0f);
+    auto quiet = channel ("rr_mw", 0, 11.9f);
+    for (auto* c : {&flat, &bumped, &borderline, &quiet})
     {
+        c->sampleRate = fs;
         c->magDb.resize ((size_t) n);
         for (int k = 0; k < n; ++k)
         {
@@ -479,67 +574,19 @@ TEST (AutoVerdicts, ChannelTargetScoresEachChannelInItsBandLowestFirst)
         }
     }
     auto context = openDevice ();
-    context.session.channels = {flat, bumped, borderline, channel ("rr_mw", 0, 11.9f)};
-    context.session.channels.back ().magDb = flat.magDb;
-    for (const char* id : {"fl_mw", "fr_mw", "rl_mw"})
+    context.session.channels = {flat, bumped, borderline, quiet};
+    for (const char* id : {"fl_mw", "fr_mw", "rl_mr"})
         context.crossovers[id] = band;
-
-    struct Expected
-    {
-        juce::String name;
-        float score;
-        juce::String text;
-    };
-    std::vector<Expected> rows;
-    for (const auto* c : {&flat, &bumped, &borderline})
-    {
-        std::vector<float> freqs, db;
-        buildChannelTarget ({}, {}, band, {}, fs, freqs, db);
-        const auto s = scoreAgainstTarget (c->magDb, fs, freqs, db, band);
-        ASSERT_TRUE (s.valid);
-        juce::String text;
-        if (!s.corrections.empty ())
-        {
-            const auto& first = s.corrections.front ();
-            text = (first.freqHz >= 1000.0f ? juce::String (first.freqHz / 1000.0f, 2) + " kHz"
-                                            : juce::String ((int) first.freqHz) + " Hz") +
-                   " " + (first.gainDb > 0.0f ? "+" : "") + juce::String (first.gainDb, 1) + " dB";
-        }
-        rows.push_back ({channelDisplayName (c->id, c->name), s.score, text});
-    }
-    ASSERT_LT (rows[1].score, rows[0].score); // the bump costs points
-    ASSERT_FALSE (rows[1].text.isEmpty ());
-    EXPECT_TRUE (rows[1].text.contains (" -")); // the bump is cut
 
     const auto v = evaluateStep (autoSteps ()[(size_t) stepIndexForId ("chtarget")], context);
     ASSERT_EQ (v.lines.size (), 4);
     EXPECT_EQ (v.lines[0], u ("1개 채널은 소음 대비 신호가 작아 채점에서 뺐습니다 — 출력을 올려 다시 재세요."));
-    const auto line = [&] (const Expected& e)
-    {
-        return e.name + " : " + juce::String ((long long) std::llround (e.score)) + u ("점") +
-               (e.text.isEmpty () ? u ("  (손댈 곳 없음)") : u ("  → 먼저 ") + e.text);
-    };
-    EXPECT_EQ (v.lines[1], line (rows[1]));
-    EXPECT_EQ (v.lines[2], line (rows[0]));
-    EXPECT_EQ (v.lines[3], line (rows[2]));
-    const float lowest = rows[1].score;
-    const float mean = (rows[0].score + rows[1].score + rows[2].score) / 3.0f;
-    const auto r = [] (float x) { return juce::String ((long long) std::llround (x)); };
-    if (lowest < 65.0f)
-    {
-        EXPECT_EQ ((int) v.state, 2);
-        EXPECT_EQ (v.headline,
-                   u ("가장 낮은 채널이 ") + r (lowest) + u ("점입니다. 위 값을 DSP에 넣고 다시 측정해 주세요."));
-    }
-    else if (lowest < 80.0f)
-    {
-        EXPECT_EQ ((int) v.state, 1);
-        EXPECT_EQ (v.headline, u ("평균 ") + r (mean) + u ("점, 가장 낮은 채널 ") + r (lowest) +
-                                   u ("점. 아래 값을 넣으면 더 좋아집니다."));
-    }
-    else
-    {
-        EXPECT_EQ ((int) v.state, 0);
-        EXPECT_EQ (v.headline, u ("평균 ") + r (mean) + u ("점. 유닛별 음색은 맞았습니다."));
-    }
+    // The bump scores lowest and its first correction cuts it where it is.
+    EXPECT_TRUE (v.lines[1].startsWith (u ("프론트 우측 미드우퍼 : "))) << v.lines[1];
+    EXPECT_TRUE (v.lines[1].endsWith (" dB") && v.lines[1].contains (u ("→ 먼저 1.00 kHz -"))) << v.lines[1];
+    // The two flat channels score alike, in their order.
+    EXPECT_TRUE (v.lines[2].startsWith (u ("프론트 좌측 미드우퍼 : "))) << v.lines[2];
+    EXPECT_TRUE (v.lines[3].startsWith (u ("리어 좌측 미드레인지 : "))) << v.lines[3];
+    EXPECT_EQ (v.lines[2].fromFirstOccurrenceOf (" : ", false, false),
+               v.lines[3].fromFirstOccurrenceOf (" : ", false, false));
 }

@@ -1,4 +1,5 @@
 #include "guide/ManualContent.h"
+#include "guide/AutoSteps.h"
 #include "guide/MenuInfo.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +100,7 @@ TEST (ManualContent, IntroductionAndTroubleshootingAreStoredExactly)
         std::uint64_t hash;
     };
     const Row table[] = {
-        {0, 10, 0xa63208138447a73cull}, {1, 12, 0xf18f9785d98cf145ull},  {2, 6, 0xc39ba1971e2772d6ull},
+        {0, 10, 0xa63208138447a73cull}, {1, 12, 0x93f762f85faaa327ull},  {2, 6, 0xc39ba1971e2772d6ull},
         {3, 8, 0x222b7b324bde6dcaull},  {4, 6, 0x0c1ea2eb68d46598ull},   {5, 5, 0x07c7db247c3d35bfull},
         {6, 6, 0x2bd65e356b9f86e0ull},  {30, 12, 0x920248a4be9c760aull},
     };
@@ -153,6 +154,20 @@ TEST (ManualContent, IntroductoryBlocksSpotChecks)
     EXPECT_EQ (picture.rows[3].second,
                u8 ("네 가지 기준값을 초기값(-20 dBFS / 85 dB SPL / 94 dB SPL / -18 dBFS)으로 되돌립니다."));
     EXPECT_EQ (buttonHelpFor ("reflevel").size (), 3u);
+
+    // Chapter 2 counts and lists the steps of the step table, one line per step in its order.
+    const auto& autoChapter = chapters[1].blocks;
+    ASSERT_EQ (autoChapter.size (), 12u);
+    const auto steps = juce::String ((int) autoSteps ().size ()) + u8 ("단계");
+    EXPECT_EQ (autoChapter[9].kind, ManualBlock::Heading);
+    EXPECT_EQ (autoChapter[9].text, steps);
+    for (size_t i : {1u, 4u})
+        EXPECT_TRUE (autoChapter[i].text.contains (" " + steps + u8 ("를"))) << autoChapter[i].text;
+    const auto list = juce::StringArray::fromLines (autoChapter[10].text);
+    ASSERT_EQ ((size_t) list.size (), autoSteps ().size ());
+    for (int i = 0; i < list.size (); ++i)
+        EXPECT_TRUE (list[i].startsWith (juce::String (i + 1) + ". ")) << list[i];
+    EXPECT_EQ (list[11], u8 ("12. ") + juce::String::fromUTF8 (autoSteps ()[11].title));
 
     // The troubleshooting chapter keeps the Windows setting as written.
     const auto& trouble = chapters[30].blocks;

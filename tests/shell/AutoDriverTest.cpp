@@ -283,6 +283,25 @@ TEST_F (AutoDriverTest, JudgedStepsThatMayMoveOnDoSoByEitherButton)
              m.soundMeterPanel->displayedLevelDb = 72.5f;
          },
          AutoFlow::Verdict::fail, "배경 소음 72.5 dB SPL — 이 상태로는 측정값을 믿을 수 없습니다."},
+        {"left/right from its own page's cards", 14,
+         [this] (MainComponent& m)
+         {
+             // The level match found the right side 6.3 dB quieter; the left/right page's cards,
+             // measured after that correction, are what this step compares.
+             m.channelsPanel->allOff ();
+             setActive ({"fl_tw", "fr_tw"});
+             for (auto& r : m.levelMatchPanel->rows)
+             {
+                 r.saved = true;
+                 r.savedDb = r.id == "fl_tw" ? -20.0f : -26.3f;
+             }
+             for (auto& card : m.lrLevelPanel->rows)
+             {
+                 card.saved = card.id == "fl" || card.id == "fr";
+                 card.savedDb = card.id == "fl" ? -26.0f : -26.4f;
+             }
+         },
+         AutoFlow::Verdict::ok, "좌/우 평균 레벨 차이 0.4 dB — 3 dB 안쪽입니다."},
     };
 
     for (const auto& c : cases)
@@ -431,8 +450,19 @@ TEST_F (AutoDriverTest, TheContextCopiesWhatThePagesHold)
         r.savedDb = r.id == "sub_l" ? -18.0f : -24.5f;
     }
 
+    // The left/right page's cards: only the saved ones, in the page's order.
+    for (auto& card : mc->lrLevelPanel->rows)
+    {
+        card.saved = card.id == "rr" || card.id == "fl" || card.id == "sub";
+        card.savedDb = card.id == "fl" ? -31.0f : card.id == "rr" ? -33.5f : -12.0f;
+    }
+
     const auto c = mc->gatherAutoContext ();
     EXPECT_EQ (c.noiseSplDb, 38.5f);
+    juce::StringArray cards;
+    for (const auto& r : c.lrCards)
+        cards.add (r.id + " " + r.name + " " + juce::String (r.levelDb, 1));
+    EXPECT_EQ (cards.joinIntoString (", "), "fl Front Left -31.0, rr Rear Right -33.5, sub Subwoofer -12.0");
     EXPECT_EQ (c.selectedChannels, 3);
     EXPECT_EQ (c.crossoverChannels, 3);   // active or not
     ASSERT_EQ (c.crossovers.size (), 2u); // only active channels that have a band

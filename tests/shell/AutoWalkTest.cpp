@@ -139,6 +139,10 @@ protected:
         if (auto* g = confirm (index))
         {
             const bool stays = g->verdict.state == AutoFlow::Verdict::fail && autoSteps ()[(size_t) index].required;
+            if (!stays)
+            {
+                EXPECT_EQ (g->primaryButton.getButtonText (), u ("확인하고 다음 ▶")); // it moves on and says so
+            }
             click (stays ? g->secondaryButton : g->primaryButton);
         }
         if (index + 1 < 18)

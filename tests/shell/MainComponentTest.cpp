@@ -7,7 +7,6 @@
 #include "platform/SimulatedAudioDeviceType.h"
 #include "session/SessionPanel.h"
 #include "support/Gui.h"
-#include "widgets/PlaceholderPage.h"
 #include "widgets/VYRFonts.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +46,7 @@ struct MainComponentTest : ::testing::Test
     }
     void TearDown () override
     {
-        closeAlerts ();
+        closeModalWindows ();
         mc.reset ();
     }
 
@@ -69,22 +68,14 @@ struct MainComponentTest : ::testing::Test
         return nullptr;
     }
 
-    static void closeAlerts ()
+    // Every modal window a test left open (alerts, AUTO's guide), so none outlives its test.
+    static void closeModalWindows ()
     {
-        while (auto* a = openAlert ())
+        while (auto* m = juce::ModalComponentManager::getInstance ()->getModalComponent (0))
         {
-            a->exitModalState (0);
+            m->exitModalState (0);
             testgui::pump (30);
         }
-    }
-
-    static int stopCalls (juce::Component* page)
-    {
-        if (auto* p = dynamic_cast<PlaceholderPage*> (page))
-            return p->stopActivityCalls;
-        if (auto* p = dynamic_cast<XoverPanel*> (page))
-            return p->stopActivityCalls;
-        return -1;
     }
 };
 } // namespace
@@ -179,20 +170,31 @@ TEST_F (MainComponentTest, EveryPageIdShowsExactlyItsPage)
 TEST_F (MainComponentTest, LeavingAPageStopsItOnceAndReshowingStopsNothing)
 {
     mc->channelsPanel->allOn ();
+    // Every stop the main component asks for, by page, still carried out.
+    std::map<PanelActivity*, int> stops;
+    mc->stopPageActivity = [&stops] (PanelActivity& page)
+    {
+        ++stops[&page];
+        page.stopActivity ();
+    };
     std::map<juce::String, int> expected;
     for (auto* id : allIds)
         expected[id] = 0;
 
     const auto check = [&]
     {
+        int total = 0;
         for (auto* id : allIds)
         {
-            const int calls = stopCalls (mc->panelForId (id));
-            if (calls >= 0)
-            {
-                EXPECT_EQ (calls, expected[id]) << id;
-            }
+            auto* activity = dynamic_cast<PanelActivity*> (mc->panelForId (id));
+            const int calls = activity != nullptr && stops.count (activity) > 0 ? stops.at (activity) : 0;
+            EXPECT_EQ (calls, expected[id]) << id;
+            total += calls;
         }
+        int all = 0;
+        for (const auto& [page, n] : stops)
+            all += n;
+        EXPECT_EQ (all, total); // nothing but the pages is stopped
     };
 
     juce::String previous = mc->currentPanelId;
@@ -206,6 +208,10 @@ TEST_F (MainComponentTest, LeavingAPageStopsItOnceAndReshowingStopsNothing)
         mc->showPanel (id); // the same page again stops nothing
         check ();
     }
+    int pagesStopped = 0;
+    for (const auto& [id, n] : expected)
+        pagesStopped += n > 0 ? 1 : 0;
+    EXPECT_EQ (pagesStopped, 19); // every page with an activity was left once
 
     // Pages without an activity never derive from it.
     for (auto* id : {"channels", "delay_calc", "target", "eq_recommend", "waterfall", "manual"})

@@ -1,5 +1,5 @@
-// The data that MainComponent carries between pages. Where a page is still a stand-in,
-// the stand-in records what reaches it and serves as the spy.
+// The data that MainComponent carries between pages: what one page hands over arrives in the
+// pages that MainComponent wires to it, read back from those pages.
 #include "engine/MicCalibration.h"
 #include "engine/ReferenceLevels.h"
 #include "shell/MainComponent.h"
