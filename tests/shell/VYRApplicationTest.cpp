@@ -58,6 +58,12 @@ TEST (VYRApplication, SplashThenModeChoiceThenMainWindowInTheChosenMode)
             EXPECT_EQ (content->autoStatusBar, nullptr);
         }
 
+        // AUTO mode opened its step guide; closed here so that it does not outlive the test.
+        while (auto* m = juce::ModalComponentManager::getInstance ()->getModalComponent (0))
+        {
+            m->exitModalState (0);
+            testgui::settle ();
+        }
         app.shutdown ();
         EXPECT_EQ (app.getMainWindow (), nullptr);
         testgui::settle ();
