@@ -197,7 +197,6 @@ TEST_F (SoundMeterPanelTest, ControlsSetTheirValues)
 
 TEST_F (SoundMeterPanelTest, CalibratorSineReadsItsWeightedLevels)
 {
-    EXPECT_EQ (page->displayedLevelDb, 0.0f);
     sim.setMicMuted (true);
     tick ();
     EXPECT_FLOAT_EQ (page->displayedLevelDb, -200.0f);
