@@ -54,7 +54,9 @@ long firstTouchedPages ()
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer owns malloc; its allocation hook sees every allocation (malloc and its aligned
 // forms, operator new, the libraries' own allocators), as the replaced malloc below does.
-#include <sanitizer/allocator_interface.h>
+// Declared here: not every compiler ships the header that declares it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onMalloc) (const volatile void*, std::size_t),
+                                                          void (*onFree) (const volatile void*));
 
 namespace
 {
