@@ -52,21 +52,112 @@ long firstTouchedPages ()
 } // namespace testalloc
 
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer owns malloc; its allocation hook sees every allocation (malloc and its aligned
-// forms, operator new, the libraries' own allocators), as the replaced malloc below does.
-// Declared here: not every compiler ships the header that declares it.
-extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onMalloc) (const volatile void*, std::size_t),
-                                                          void (*onFree) (const volatile void*));
-
+// The sanitizer owns malloc: count at the global operator new (the standard library's array,
+// nothrow and sized forms call these).
 namespace
 {
-void onMalloc (const volatile void*, std::size_t size)
+void* allocate (std::size_t size)
 {
     note (size);
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc ();
 }
 
-[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onMalloc, nullptr);
+void* allocateAligned (std::size_t size, std::align_val_t alignment)
+{
+    note (size);
+    const auto a = (std::size_t) alignment;
+    const std::size_t rounded = (size + a - 1) / a * a;
+    if (void* p = std::aligned_alloc (a, rounded == 0 ? a : rounded))
+        return p;
+    throw std::bad_alloc ();
+}
 } // namespace
+
+void* operator new (std::size_t size)
+{
+    return allocate (size);
+}
+
+void* operator new[] (std::size_t size)
+{
+    return allocate (size);
+}
+
+void* operator new (std::size_t size, std::align_val_t alignment)
+{
+    return allocateAligned (size, alignment);
+}
+
+void* operator new[] (std::size_t size, std::align_val_t alignment)
+{
+    return allocateAligned (size, alignment);
+}
+
+// The standard library's temporary buffers (std::stable_sort) take the nothrow forms and hand
+// them back through the sized delete above: both sides must go through malloc and free.
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    note (size);
+    return std::malloc (size == 0 ? 1 : size);
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    note (size);
+    return std::malloc (size == 0 ? 1 : size);
+}
+
+void operator delete (void* p, const std::nothrow_t&) noexcept
+{
+    std::free (p);
+}
+
+void operator delete[] (void* p, const std::nothrow_t&) noexcept
+{
+    std::free (p);
+}
+
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+
+void operator delete[] (void* p) noexcept
+{
+    std::free (p);
+}
+
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
 #else
 // Every allocation goes through malloc (operator new, and the framework's heap blocks): count it
 // there and hand it to the C library's own allocator.
