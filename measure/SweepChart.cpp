@@ -94,6 +94,11 @@ void SweepChart::resetView ()
 
 void SweepChart::setTrace (const juce::String& id, Trace trace)
 {
+    // Values from a file can be anything: a point far beyond any view is kept far, but within what
+    // the renderer's integer bounds can hold.
+    for (auto* v : {&trace.x, &trace.y})
+        for (auto& value : *v)
+            value = std::isfinite (value) ? juce::jlimit (-1.0e6f, 1.0e6f, value) : -1.0e6f;
     traces[id] = std::move (trace);
     outlines[id].version = nextVersion++;
     ++tracesVersion;
