@@ -22,11 +22,13 @@ void SlidingRms::push (const float* samples, int numSamples)
     int index = writeIndex;
     for (int i = 0; i < numSamples; ++i)
     {
-        const double x = samples[i];
+        // A NaN or infinite sample would spoil the sum for good (inf - inf is NaN): it enters as 0.
+        const float in = std::isfinite (samples[i]) ? samples[i] : 0.0f;
+        const double x = in;
         const double old = slots[index];
         // float squares are exact in double, so only the running add rounds
         sum += x * x - old * old;
-        slots[index] = samples[i];
+        slots[index] = in;
         if (++index == n)
             index = 0;
     }

@@ -14,7 +14,7 @@ public:
     // stays; owners that want the readout cleared store -120 themselves.
     void reset (int windowSamples);
 
-    // Audio thread: feeds one block. Allocates nothing.
+    // Audio thread: feeds one block; a non-finite sample counts as 0. Allocates nothing.
     void push (const float* samples, int numSamples);
 
     std::vector<float> ring;

@@ -255,8 +255,12 @@ void judgeTimeAlign (const AutoFlowContext& c, Verdict& v)
 
 void judgeLevelMatch (const AutoFlowContext& c, Verdict& v)
 {
-    // Levels come from what the level-match page saved per channel, in its order.
-    const auto& rows = c.levelRows;
+    // Levels come from what the level-match page saved per channel, in its order; a level that
+    // is no number is no measurement.
+    std::vector<AutoFlowContext::LevelRow> rows;
+    for (const auto& r : c.levelRows)
+        if (std::isfinite (r.levelDb))
+            rows.push_back (r);
     if (rows.size () < 2)
     {
         v.state = Verdict::warning;
@@ -300,6 +304,8 @@ void judgeLeftRight (const AutoFlowContext& c, Verdict& v)
     std::vector<float> left, right;
     for (const auto& r : c.lrCards)
     {
+        if (!std::isfinite (r.levelDb))
+            continue;
         if (isLeftSideChannel (r.id))
             left.push_back (r.levelDb);
         if (isRightSideChannel (r.id))
@@ -308,6 +314,7 @@ void judgeLeftRight (const AutoFlowContext& c, Verdict& v)
     if (left.empty () || right.empty ())
     {
         v.headline = u ("좌/우 채널이 모두 측정되면 여기서 자동으로 비교합니다.");
+        v.lines.add (u ("L/R Level 화면에서 왼쪽과 오른쪽을 각각 재생하고 'Save'를 누르면 여기서 비교합니다."));
         return;
     }
     const float d = meanOf (left) - meanOf (right);

@@ -129,8 +129,9 @@ void LRLevelPanel::saveCard (const juce::String& id)
     if (i < 0)
         return;
     auto& row = rows[(size_t) i];
-    // Nothing measured: a -120 dB save would show as a saved card with no level.
-    if (row.liveDb <= noLevelDb)
+    // Nothing measured: a -120 dB save would show as a saved card with no level. A level that is
+    // no number is no measurement either; the card keeps what it had.
+    if (!std::isfinite (row.liveDb) || row.liveDb <= noLevelDb)
         return;
     row.savedDb = row.liveDb;
     row.saved = true;

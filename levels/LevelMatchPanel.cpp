@@ -167,8 +167,9 @@ void LevelMatchPanel::saveChannel (const juce::String& id)
     if (i < 0)
         return;
     auto& row = rows[(size_t) i];
-    // A row that shows no level has nothing to save; a -120 dB save would skew every difference.
-    if (row.liveDb <= noLevelDb)
+    // A row that shows no level has nothing to save; a -120 dB save would skew every difference,
+    // and a level that is no number would spoil them all. The row keeps what it had.
+    if (!std::isfinite (row.liveDb) || row.liveDb <= noLevelDb)
         return;
     row.savedDb = row.liveDb;
     row.saved = true;

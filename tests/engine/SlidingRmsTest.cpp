@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 TEST (SlidingRmsTest, NewMeterIgnoresPushesAndReadsMinus120)
 {
@@ -140,4 +143,46 @@ TEST (SlidingRmsTest, RunningSumStaysAccurateOverLongRuns)
     m.push (zeros.data (), window);
     EXPECT_LE (std::abs (m.sumSquares), 1e-6);
     EXPECT_LT (m.levelDb.load (), -60.0f);
+}
+
+// One NaN or infinite input sample must not spoil the running sum for good: it counts as 0, so
+// one window after it the meter reads the sine again. 0.5 s at 48 kHz is the level pages' window;
+// it holds 500 whole periods of 1 kHz, so the sine's mean square is exactly 0.125 (-9.0309 dB)
+// up to the samples' float rounding (< 1e-6 dB); 1e-3 dB leaves room for nothing else.
+TEST (SlidingRmsTest, NonFiniteSampleCountsAsZeroAndLeavesTheWindowWithIt)
+{
+    const int window = 24000;
+    const float nan = std::numeric_limits<float>::quiet_NaN ();
+    const float inf = std::numeric_limits<float>::infinity ();
+    const float sineDb = 20.0f * std::log10 (0.5f / std::sqrt (2.0f));
+    struct Row
+    {
+        std::vector<float> bad;
+        int block;
+    };
+    const Row rows[] = {{{nan}, 480}, {{inf}, 480}, {{-inf}, 480}, {{nan, inf, -inf}, 7}, {{inf, nan}, 1}};
+    for (const auto& row : rows)
+    {
+        const int at = window + 333; // inside a block, one window in
+        const int bad = (int) row.bad.size ();
+        auto x = testsig::sine (at + bad + window, 48000.0, 1000.0, 0.5);
+        std::copy (row.bad.begin (), row.bad.end (), x.begin () + at);
+        SlidingRms m;
+        m.reset (window);
+        const auto feed = [&] (int from, int to)
+        {
+            for (int start = from; start < to; start += row.block)
+                m.push (x.data () + start, std::min (row.block, to - start));
+        };
+        SCOPED_TRACE (testing::Message () << row.bad[0] << " x" << bad << ", block " << row.block);
+        feed (0, at + bad);
+        // Right after it the level is still a number: the sine less up to three zeroed samples.
+        EXPECT_NEAR (m.levelDb.load (), sineDb, 0.01f);
+        feed (at + bad, (int) x.size ());
+        EXPECT_NEAR (m.levelDb.load (), sineDb, 1e-3f);
+        double fresh = 0.0;
+        for (float v : m.ring)
+            fresh += (double) v * v;
+        EXPECT_NEAR (m.sumSquares, fresh, 1e-9 * fresh);
+    }
 }

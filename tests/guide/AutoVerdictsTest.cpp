@@ -33,6 +33,9 @@ AutoFlowContext::LevelRow level (const char* id, float db)
     return {id, id, db};
 }
 
+const float nan = std::numeric_limits<float>::quiet_NaN ();
+const float inf = std::numeric_limits<float>::infinity ();
+
 struct Case
 {
     const char* step;
@@ -323,6 +326,24 @@ const std::vector<Case>& cases ()
          "채널 간 차이가 10.5 dB입니다 — 10 dB가 넘으면 DSP 게인만으로 맞추기보다 앰프 게인이나 유닛 배치를 먼저 "
          "확인하세요.",
          {"프론트 좌측 트위터 : 그대로 (기준)", "x : DSP 게인 -10.5 dB"}},
+        // a level that is no number is no measurement: left out, never "nan dB"
+        {"levelmatch",
+         [] (AutoFlowContext& c) {
+             c.levelRows = {level ("fl_tw", nan), level ("fr_tw", -20.0f)};
+         },
+         State::warning,
+         "자동 계산할 스윕 데이터가 아직 없습니다.",
+         {"Channel Level Match 화면의 미터를 보며 직접 맞춰도 됩니다.",
+          "Channel Level Match 화면에서 채널마다 재생하고 'Save'를 누르면 여기서 넣을 값을 계산합니다."}},
+        {"levelmatch",
+         [] (AutoFlowContext& c)
+         {
+             c.levelRows = {level ("fl_tw", inf), level ("fr_tw", -20.0f), level ("sub_l", -inf),
+                            level ("fl_mw", -26.0f), level ("rl_tw", nan)};
+         },
+         State::ok,
+         "채널 간 차이 6.0 dB. 아래 값을 DSP에 넣으면 맞습니다 (내리는 방향입니다).",
+         {"프론트 우측 트위터 : DSP 게인 -6.0 dB", "프론트 좌측 미드우퍼 : 그대로 (기준)"}},
         // leftright: from the left/right page's saved cards, never from the level-match rows
         {"leftright",
          [] (AutoFlowContext& c) {
@@ -330,14 +351,14 @@ const std::vector<Case>& cases ()
          },
          State::notJudged,
          "좌/우 채널이 모두 측정되면 여기서 자동으로 비교합니다.",
-         {}},
+         {"L/R Level 화면에서 왼쪽과 오른쪽을 각각 재생하고 'Save'를 누르면 여기서 비교합니다."}},
         {"leftright",
          [] (AutoFlowContext& c) {
              c.lrCards = {level ("fl", -20.0f), level ("ce", -10.0f), level ("sub", -10.0f)};
          },
          State::notJudged,
          "좌/우 채널이 모두 측정되면 여기서 자동으로 비교합니다.",
-         {}},
+         {"L/R Level 화면에서 왼쪽과 오른쪽을 각각 재생하고 'Save'를 누르면 여기서 비교합니다."}},
         {"leftright",
          [] (AutoFlowContext& c)
          {
@@ -373,6 +394,29 @@ const std::vector<Case>& cases ()
          "좌/우 평균 레벨 차이가 5.0 dB입니다.",
          {"왼쪽이 더 큽니다 — DSP에서 왼쪽 그룹을 5.0 dB 내리세요.",
           "레벨을 맞춰도 남는 차이는 유닛 위치와 반사 때문입니다. 좁은 딥은 EQ로 메우지 마세요."}},
+        {"leftright",
+         [] (AutoFlowContext& c) {
+             c.lrCards = {level ("fl", -20.0f), level ("fr", nan), level ("rr", inf)};
+         },
+         State::notJudged,
+         "좌/우 채널이 모두 측정되면 여기서 자동으로 비교합니다.",
+         {"L/R Level 화면에서 왼쪽과 오른쪽을 각각 재생하고 'Save'를 누르면 여기서 비교합니다."}},
+        {"leftright",
+         [] (AutoFlowContext& c) {
+             c.lrCards = {level ("fl", -inf), level ("rl", nan), level ("fr", -20.0f)};
+         },
+         State::notJudged,
+         "좌/우 채널이 모두 측정되면 여기서 자동으로 비교합니다.",
+         {"L/R Level 화면에서 왼쪽과 오른쪽을 각각 재생하고 'Save'를 누르면 여기서 비교합니다."}},
+        {"leftright",
+         [] (AutoFlowContext& c)
+         {
+             c.lrCards = {level ("fl", -20.0f), level ("rl", inf), level ("fr", -inf), level ("rr", -21.0f),
+                          level ("sub", nan)};
+         },
+         State::ok,
+         "좌/우 평균 레벨 차이 1.0 dB — 3 dB 안쪽입니다.",
+         {}},
         // chtarget without scorable data
         {"chtarget",
          [] (AutoFlowContext& c) { c.session.channels = {channel ("fl_tw")}; },

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -275,6 +276,53 @@ TEST_F (LRLevelPanelTest, SavedCardsReplayAndClear)
     EXPECT_EQ (page->startMicButton.getButtonText (), "Start Mic");
     EXPECT_EQ (card (0).playButton->getButtonText (), "Play Front Left");
     EXPECT_GT (card (0).liveDb, -80.0f);
+}
+
+// Infinite microphone samples for one block spoil no later reading, and a level that is no number
+// is never saved: Save keeps the card's last real level (or leaves an unsaved card unsaved).
+TEST_F (LRLevelPanelTest, NonFiniteLevelIsNeverSaved)
+{
+    const float inf = std::numeric_limits<float>::infinity ();
+    sixPaths ({0.25f});
+    sim.patchOutput (0, 0);
+    click (*card (0).playButton);
+    second ();
+    click (*card (0).saveButton);
+    ASSERT_TRUE (card (0).saved);
+    const float saved = card (0).savedDb;
+
+    // One block of infinite cabin noise at the microphone, then a second of the path alone: the card
+    // reads the path again (within the scatter of half-second readings of a flat path) and saves it.
+    sim.setNoiseLevelDb (inf);
+    sim.step (1);
+    sim.setNoiseLevelDb (-200.0f);
+    second ();
+    EXPECT_TRUE (std::isfinite (page->meter.sumSquares));
+    EXPECT_NEAR (card (0).liveDb, saved, 1.5f);
+    click (*card (0).saveButton);
+    EXPECT_NEAR (card (0).savedDb, saved, 1.5f);
+    const float resaved = card (0).savedDb;
+
+    for (float bad : {std::numeric_limits<float>::quiet_NaN (), inf, -inf})
+    {
+        SCOPED_TRACE (bad);
+        for (int i : {0, 1})
+        {
+            if (page->playRow.load () != i)
+                click (*card (i).playButton);
+            page->meter.levelDb.store (bad);
+            page->timerCallback ();
+            ASSERT_TRUE (std::isnan (bad) ? std::isnan (card (i).liveDb) : card (i).liveDb == bad); // the tick took it
+            click (*card (i).saveButton);
+        }
+        EXPECT_TRUE (card (0).saved);
+        EXPECT_EQ (card (0).savedDb, resaved);
+        EXPECT_FALSE (card (1).saved);
+        EXPECT_EQ (card (1).savedDb, -120.0f);
+    }
+    // Card 0 no longer plays: it shows the level it kept.
+    page->timerCallback ();
+    EXPECT_EQ (card (0).valueLabel->getText (), juce::String (resaved, 1) + " dB");
 }
 
 TEST_F (LRLevelPanelTest, NoInputChannelShowsNoLevel)

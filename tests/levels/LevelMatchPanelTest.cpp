@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -255,6 +256,49 @@ TEST_F (LevelMatchPanelTest, SaveIgnoresARowThatShowsNoLevel)
                 coloured += testgui::near (img.getPixelAt (x, y), c, 40) ? 1 : 0;
     EXPECT_EQ (coloured, 0);
     EXPECT_GT (testgui::countInk (img, ceValue, card), 10); // "--"
+}
+
+// Infinite microphone samples for one block spoil no later reading, and a level that is no number
+// is never saved: Save keeps the row's last real level (or leaves an unsaved row unsaved).
+TEST_F (LevelMatchPanelTest, NonFiniteLevelIsNeverSaved)
+{
+    const float inf = std::numeric_limits<float>::infinity ();
+    threePaths (0.0f, {0.0f, 0.0f});
+    page->setActiveChannels ({"fl_tw", "fr_tw"});
+    sim.patchOutput (0, 0);
+    measure ("fl_tw");
+    ASSERT_TRUE (row ("fl_tw").saved);
+    const float saved = row ("fl_tw").savedDb;
+
+    // One block of infinite cabin noise at the microphone, then a second of the path alone: the row
+    // reads the path again (within the scatter of half-second readings of a flat path) and saves it.
+    sim.setNoiseLevelDb (inf);
+    sim.step (1);
+    sim.setNoiseLevelDb (-200.0f);
+    second ();
+    EXPECT_TRUE (std::isfinite (page->meter.sumSquares));
+    EXPECT_NEAR (row ("fl_tw").liveDb, saved, 1.5f);
+    click (*row ("fl_tw").saveButton);
+    EXPECT_NEAR (row ("fl_tw").savedDb, saved, 1.5f);
+    const float resaved = row ("fl_tw").savedDb;
+
+    for (float bad : {std::numeric_limits<float>::quiet_NaN (), inf, -inf})
+    {
+        SCOPED_TRACE (bad);
+        for (const juce::String id : {"fl_tw", "fr_tw"})
+        {
+            if (page->playRow.load () != page->rowIndex (id))
+                click (*row (id).playButton);
+            page->meter.levelDb.store (bad);
+            page->timerCallback ();
+            ASSERT_TRUE (std::isnan (bad) ? std::isnan (row (id).liveDb) : row (id).liveDb == bad); // the tick took it
+            click (*row (id).saveButton);
+        }
+        EXPECT_TRUE (row ("fl_tw").saved);
+        EXPECT_EQ (row ("fl_tw").savedDb, resaved);
+        EXPECT_FALSE (row ("fr_tw").saved);
+        EXPECT_EQ (row ("fr_tw").savedDb, -120.0f);
+    }
 }
 
 TEST_F (LevelMatchPanelTest, DifferenceColoursAndSigns)
