@@ -1,7 +1,8 @@
 #pragma once
 // Z, A and C frequency weighting of a sound level meter (IEC 61672-1 pole frequencies) for any
 // sample rate: a cascade of up to four bilinear-transformed sections with prewarped poles
-// (unwarped below twice the 12194 Hz pole's frequency), scaled to exactly 0 dB at 1 kHz.
+// (unwarped up to just above twice the 12194 Hz pole's frequency, where the prewarped pole would
+// sit too close to z = -1 for float coefficients), scaled to exactly 0 dB at 1 kHz.
 // Runs sample by sample in float on the audio thread.
 
 #include "engine/Biquad.h"

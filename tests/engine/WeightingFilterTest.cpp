@@ -101,7 +101,9 @@ TEST_P (WeightingFilterTable, MeetsClassOneAndTheFormula)
 INSTANTIATE_TEST_SUITE_P (Rates, WeightingFilterTable, ::testing::Values (44100.0, 48000.0, 96000.0));
 
 // Every rate an interface may run at: A and C follow the standard's curve from 10 Hz up to
-// the lower of 2 kHz and fs/5, and a -20 dBFS 1 kHz sine comes out finite and unchanged.
+// the lower of 2 kHz and fs/5, and a -20 dBFS 1 kHz sine comes out finite and unchanged. The rates
+// just above twice the 12194 Hz pole's frequency include the last unwarped and the first prewarped
+// rate (24627 and 24628 Hz) and the prewarped rates whose 1 kHz gain is far below 1e-12.
 class WeightingFilterRates : public ::testing::TestWithParam<double>
 {
 };
@@ -130,8 +132,8 @@ TEST_P (WeightingFilterRates, FollowTheFormulaAndPassOneKilohertz)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, WeightingFilterRates,
-                          ::testing::Values (8000.0, 11025.0, 16000.0, 22050.0, 24000.0, 32000.0, 44100.0, 48000.0,
-                                             96000.0));
+                          ::testing::Values (8000.0, 11025.0, 16000.0, 22050.0, 24000.0, 24389.0, 24400.0, 24627.0,
+                                             24628.0, 25000.0, 25298.0, 32000.0, 44100.0, 48000.0, 96000.0));
 
 TEST (WeightingFilter, SinesThroughTheFilterReadTheirWeighting)
 {
