@@ -95,10 +95,12 @@ void SweepChart::resetView ()
 void SweepChart::setTrace (const juce::String& id, Trace trace)
 {
     // Values from a file can be anything: a point far beyond any view is kept far, but within what
-    // the renderer's integer bounds can hold.
+    // the renderer's integer bounds can hold; a value that is not a number at all (NaN, infinite)
+    // is a missing point, which the drawing leaves as a gap.
     for (auto* v : {&trace.x, &trace.y})
         for (auto& value : *v)
-            value = std::isfinite (value) ? juce::jlimit (-1.0e6f, 1.0e6f, value) : -1.0e6f;
+            value = std::isfinite (value) ? juce::jlimit (-1.0e6f, 1.0e6f, value)
+                                          : std::numeric_limits<float>::quiet_NaN ();
     traces[id] = std::move (trace);
     outlines[id].version = nextVersion++;
     ++tracesVersion;

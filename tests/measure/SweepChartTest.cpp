@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace
@@ -275,6 +276,69 @@ TEST (SweepChart, PhaseWrapLeavesAGapButA160DegreeStepIsJoined)
     for (int y = (int) chart.yToScreen (60); y < (int) chart.yToScreen (-60); ++y)
         red += isReddish (img.getPixelAt (xw, y)) || isReddish (img.getPixelAt (xw + 1, y)) ? 1 : 0;
     EXPECT_GT (red, 20) << "a step of exactly 160 degrees is drawn";
+}
+
+// A point with no value (NaN, or infinite, as a damaged file may hold) breaks the curve: no line
+// runs from its neighbours to the plot's bottom or top. A finite value far out of range is still
+// drawn, held at the plot's edge.
+TEST (SweepChart, AMissingValueLeavesAGapAndAFarValueIsHeldAtTheEdge)
+{
+    struct Row
+    {
+        const char* what;
+        float y; // at 400 Hz, between points at -10 dB
+        bool gap;
+    };
+    const float inf = std::numeric_limits<float>::infinity ();
+    const Row rows[] = {{"NaN", std::numeric_limits<float>::quiet_NaN (), true},
+                        {"+inf", inf, true},
+                        {"-inf", -inf, true},
+                        {"1e30", 1.0e30f, false}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        SweepChart chart;
+        chart.setSize (648, 322);
+        chart.setMode (SweepChart::Frequency);
+        chart.setTrace ("fl_tw", makeTrace ({100, 200, 400, 800, 1600}, {-10, -10, row.y, -10, -10}));
+        const auto img = render (chart);
+        if (std::isnan (row.y))
+            saveImage (img, "SweepChartMissingValue.png");
+
+        const auto plot = chart.plotArea ();
+        const int yLine = (int) std::round (chart.yToScreen (-10.0f));
+        const auto redNear = [&] (float hz)
+        {
+            const int x = (int) std::round (chart.xToScreen (hz));
+            bool red = false;
+            for (int dy = -2; dy <= 2; ++dy)
+                red = red || isReddish (img.getPixelAt (x, yLine + dy));
+            return red;
+        };
+        // The neighbours' own stretches are drawn either way.
+        EXPECT_TRUE (redNear (140.0f));
+        EXPECT_TRUE (redNear (1100.0f));
+        // Red between 200 Hz and 800 Hz away from the curve's level, above it and below it.
+        const int x200 = (int) std::round (chart.xToScreen (200.0f)),
+                  x800 = (int) std::round (chart.xToScreen (800.0f));
+        int above = 0, below = 0;
+        for (int y = plot.getY () + 1; y < plot.getBottom () - 1; ++y)
+            for (int x = x200 + 3; x <= x800 - 3; ++x)
+                if (std::abs (y - yLine) > 6 && isReddish (img.getPixelAt (x, y)))
+                    ++(y < yLine ? above : below);
+        if (row.gap)
+        {
+            EXPECT_FALSE (redNear (300.0f)) << "the gap runs from 200 Hz to 800 Hz";
+            EXPECT_FALSE (redNear (600.0f)) << "the gap runs from 200 Hz to 800 Hz";
+            EXPECT_EQ (below, 0) << "no line down to the bottom";
+            EXPECT_EQ (above, 0) << "no line up to the top";
+        }
+        else
+        {
+            EXPECT_GT (above, yLine - plot.getY ()) << "lines up to the top edge and back";
+            EXPECT_EQ (below, 0);
+        }
+    }
 }
 
 TEST (SweepChart, DegenerateTracesDrawNothingNotEvenTheirName)
