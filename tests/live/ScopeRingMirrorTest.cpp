@@ -38,12 +38,13 @@ TEST (ScopeRingMirror, HoldsWhatAWholeCopyOfTheRingHoldsAndTakesOnlyTheNewSample
 {
     struct Step
     {
-        int push;          // samples pushed (a negative number: the ring is reset first)
-        size_t maxSamples; // per catch-up call
+        size_t push;        // samples pushed
+        size_t maxSamples;  // per catch-up call
+        bool reset = false; // the ring is reset before the push (a reset with no push empties it)
     };
-    const std::vector<Step> steps{{0, 7},    {3, 7},    {10, 7},  {50, 1000}, {100, 1000}, {1, 1},
-                                  {333, 16}, {99, 100}, {-5, 3},  {-120, 7},  {0, 7},      {1000, 1000},
-                                  {17, 5},   {-0, 64},  {101, 2}, {350, 350}};
+    const std::vector<Step> steps{{0, 7},    {3, 7},        {10, 7},      {50, 1000},     {100, 1000}, {1, 1},
+                                  {333, 16}, {99, 100},     {5, 3, true}, {120, 7, true}, {0, 7},      {1000, 1000},
+                                  {17, 5},   {0, 64, true}, {101, 2},     {350, 350}};
     for (size_t capacity : {1u, 7u, 100u})
     {
         SCOPED_TRACE (capacity);
@@ -54,9 +55,9 @@ TEST (ScopeRingMirror, HoldsWhatAWholeCopyOfTheRingHoldsAndTakesOnlyTheNewSample
         std::vector<float> whole;
         for (const auto& step : steps)
         {
-            if (step.push < 0)
+            if (step.reset)
                 ring.reset (capacity);
-            std::vector<float> x ((size_t) std::abs (step.push));
+            std::vector<float> x (step.push);
             std::iota (x.begin (), x.end (), next);
             next += (float) x.size ();
             ring.push (x.data (), (int) x.size ());
@@ -64,10 +65,10 @@ TEST (ScopeRingMirror, HoldsWhatAWholeCopyOfTheRingHoldsAndTakesOnlyTheNewSample
             const size_t before = copy.held ();
             const size_t copied = catchUpFully (copy, ring, step.maxSamples);
             ring.copyOut (whole);
-            ASSERT_EQ (held (copy), whole) << "after pushing " << step.push;
+            ASSERT_EQ (held (copy), whole) << "after pushing " << step.push << (step.reset ? " after a reset" : "");
             // Only the new samples, and never more than the ring holds.
-            const size_t fresh = step.push < 0 || before == 0 ? whole.size () : std::min (x.size (), capacity);
-            EXPECT_EQ (copied, fresh) << "after pushing " << step.push;
+            const size_t fresh = step.reset || before == 0 ? whole.size () : std::min (x.size (), capacity);
+            EXPECT_EQ (copied, fresh) << "after pushing " << step.push << (step.reset ? " after a reset" : "");
         }
     }
 }
