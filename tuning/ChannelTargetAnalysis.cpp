@@ -44,7 +44,108 @@ juce::String fromUtf8 (const char* s)
 {
     return juce::String::fromUTF8 (s);
 }
+
+// A live recording is the data from its liveFramesNeeded-th signal frame on.
+bool isLive (const SelectionMeasurement* record)
+{
+    return record != nullptr && record->signalFrames >= liveFramesNeeded && !record->signalDb.empty ();
+}
+
+bool bandFromStoredSweeps (const std::vector<ChannelTargetMeasured>* measurements, const juce::String& id,
+                           ChannelTarget::Band& band)
+{
+    if (measurements != nullptr)
+        for (const auto& m : *measurements)
+            if (m.id == id && !m.magDb.empty () && detectBandFromResponse (m.magDb, m.sampleRate, band))
+                return true;
+    return false;
+}
+
+// The selection's target from its channels' bands: one channel's target for the selection's band, or the
+// power sum of the channels' targets.
+void targetForBands (const ChannelTargetSources& sources, const std::vector<ChannelTarget::Band>& channelBands,
+                     const ChannelTarget::Band& band, const TargetPreference& preference, double sampleRate,
+                     std::vector<float>& freqsHz, std::vector<float>& dB)
+{
+    const auto& tf = orEmpty (sources.targetFreqs);
+    const auto& td = orEmpty (sources.targetDb);
+    if (channelBands.size () <= 1)
+        buildChannelTarget (tf, td, band, preference, sampleRate, freqsHz, dB);
+    else
+        buildMultiChannelTarget (tf, td, channelBands, preference, sampleRate, freqsHz, dB);
+}
 } // namespace
+
+void KeptInputs::begin ()
+{
+    position = 0;
+    same = true;
+}
+
+void KeptInputs::addBytes (const void* data, size_t size)
+{
+    if (size == 0)
+        return;
+    const auto* from = static_cast<const unsigned char*> (data);
+    if (same && position + size <= bytes.size () && std::memcmp (bytes.data () + position, from, size) == 0)
+    {
+        position += size;
+        return;
+    }
+    if (same)
+    {
+        same = false;
+        bytes.resize (position);
+    }
+    bytes.resize (position + size);
+    std::memcpy (bytes.data () + position, from, size);
+    position += size;
+}
+
+void KeptInputs::add (const std::vector<float>& values)
+{
+    add (values.size ());
+    addBytes (values.data (), values.size () * sizeof (float));
+}
+
+void KeptInputs::add (const juce::String& text)
+{
+    add (text.getNumBytesAsUTF8 ());
+    addBytes (text.toRawUTF8 (), text.getNumBytesAsUTF8 ());
+}
+
+bool KeptInputs::end ()
+{
+    if (position != bytes.size ())
+    {
+        same = false;
+        bytes.resize (position);
+    }
+    const bool unchanged = same && kept;
+    kept = true;
+    return unchanged;
+}
+
+bool StoredSweepBands::band (const std::vector<ChannelTargetMeasured>* measurements, const juce::String& id,
+                             ChannelTarget::Band& out)
+{
+    auto& c = channels[id];
+    c.sweeps.begin ();
+    if (measurements != nullptr)
+        for (const auto& m : *measurements)
+            if (m.id == id && !m.magDb.empty ())
+            {
+                c.sweeps.add (m.magDb);
+                c.sweeps.add (m.sampleRate);
+            }
+    if (!c.sweeps.end ())
+    {
+        c.found = bandFromStoredSweeps (measurements, id, c.band);
+        ++bandsRead;
+    }
+    out = c.band;
+    return c.found;
+}
 
 ChannelTarget::Band combineSelectionBands (const std::vector<ChannelTarget::Band>& bands)
 {
@@ -75,13 +176,12 @@ ChannelTarget::Band bandForChannel (const ChannelTargetSources& sources, const j
         origin = 1;
         return band;
     }
-    if (sources.measurements != nullptr)
-        for (const auto& m : *sources.measurements)
-            if (m.id == id && !m.magDb.empty () && detectBandFromResponse (m.magDb, m.sampleRate, band))
-            {
-                origin = 1;
-                return band;
-            }
+    if (sources.sweepBands != nullptr ? sources.sweepBands->band (sources.measurements, id, band)
+                                      : bandFromStoredSweeps (sources.measurements, id, band))
+    {
+        origin = 1;
+        return band;
+    }
     origin = 2;
     return defaultBandForChannel (id);
 }
@@ -90,20 +190,14 @@ void buildSelectionTarget (const ChannelTargetSources& sources, const std::vecto
                            const ChannelTarget::Band& band, const TargetPreference& preference, double sampleRate,
                            std::vector<float>& freqsHz, std::vector<float>& dB)
 {
-    const auto& tf = orEmpty (sources.targetFreqs);
-    const auto& td = orEmpty (sources.targetDb);
-    if (selection.size () <= 1)
-    {
-        buildChannelTarget (tf, td, band, preference, sampleRate, freqsHz, dB);
-        return;
-    }
     std::vector<ChannelTarget::Band> bands;
-    for (const auto& id : selection)
-    {
-        int origin = 2;
-        bands.push_back (bandForChannel (sources, id, nullptr, sampleRate, origin));
-    }
-    buildMultiChannelTarget (tf, td, bands, preference, sampleRate, freqsHz, dB);
+    if (selection.size () > 1)
+        for (const auto& id : selection)
+        {
+            int origin = 2;
+            bands.push_back (bandForChannel (sources, id, nullptr, sampleRate, origin));
+        }
+    targetForBands (sources, bands, band, preference, sampleRate, freqsHz, dB);
 }
 
 SelectionAnalysis analyseSelection (const ChannelTargetSources& sources, const std::vector<juce::String>& selection,
@@ -115,7 +209,7 @@ SelectionAnalysis analyseSelection (const ChannelTargetSources& sources, const s
 
     // Source.
     float sweepSnr = 0.0f;
-    if (record != nullptr && record->signalFrames >= liveFramesNeeded && !record->signalDb.empty ())
+    if (isLive (record))
     {
         a.data = record->signalDb;
         a.sampleRate = record->sampleRate;
@@ -192,12 +286,12 @@ SelectionAnalysis analyseSelection (const ChannelTargetSources& sources, const s
         }
     }
 
-    // Target and score; the level preference moves the scoring target only.
+    // Target and score; the level preference moves the scoring target only. Several channels' target is
+    // the sum of their own bands' targets, as buildSelectionTarget reads them.
     std::vector<float> tf, td;
-    buildSelectionTarget (sources, selection, a.band, preference, a.sampleRate, tf, td);
+    targetForBands (sources, bands, a.band, preference, a.sampleRate, tf, td);
     a.result = scoreAgainstTarget (a.data, a.sampleRate, tf, td, a.band);
-    buildSelectionTarget (sources, selection, a.band, {preference.tiltDbPerOct, 0.0f}, a.sampleRate, a.displayFreqs,
-                          a.displayDb);
+    targetForBands (sources, bands, a.band, {preference.tiltDbPerOct, 0.0f}, a.sampleRate, a.displayFreqs, a.displayDb);
 
     const double w = binSpacing (a.data, a.sampleRate);
     const float lo = a.result.loHz, hi = a.result.hiHz;
@@ -267,7 +361,7 @@ UnitSource unitSource (const ChannelTargetSources& sources, const juce::String& 
 {
     UnitSource u;
     const auto it = records.find (id);
-    if (it != records.end () && it->second.signalFrames >= liveFramesNeeded && !it->second.signalDb.empty ())
+    if (it != records.end () && isLive (&it->second))
     {
         const auto& live = it->second;
         u.data = &live.signalDb;
@@ -323,17 +417,6 @@ bool unitScore (const UnitSource& u, const juce::String& id, const std::vector<f
     score = result.score;
     return true;
 }
-
-template <typename T> bool sameBits (const T& a, const T& b)
-{
-    return std::memcmp (&a, &b, sizeof (T)) == 0;
-}
-
-bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
-{
-    return a.size () == b.size () &&
-           (a.empty () || std::memcmp (a.data (), b.data (), a.size () * sizeof (float)) == 0);
-}
 } // namespace
 
 UnitAverage unitAverage (const ChannelTargetSources& sources, const std::vector<juce::String>& channelIds,
@@ -359,12 +442,11 @@ UnitAverage UnitAverageCache::update (const ChannelTargetSources& sources, const
 {
     const auto& tf = orEmpty (sources.targetFreqs);
     const auto& td = orEmpty (sources.targetDb);
-    if (!sameBits (tf, targetFreqs) || !sameBits (td, targetDb))
-    {
+    target.begin ();
+    target.add (tf);
+    target.add (td);
+    if (!target.end ())
         channels.clear ();
-        targetFreqs = tf;
-        targetDb = td;
-    }
 
     // Only the offered channels are kept; a channel offered again later is scored anew.
     std::map<juce::String, Channel> kept;
@@ -375,28 +457,23 @@ UnitAverage UnitAverageCache::update (const ChannelTargetSources& sources, const
         if (source.data == nullptr || source.data->empty ())
             continue;
 
-        const auto found = channels.find (id);
-        const bool same = found != channels.end () && found->second.live == source.live &&
-                          sameBits (found->second.rate, source.rate) &&
-                          sameBits (found->second.sweepSnr, source.sweepSnr) &&
-                          found->second.crossover == source.crossover &&
-                          (!source.crossover || sameBits (found->second.crossoverBand, source.crossoverBand)) &&
-                          found->second.hasNoise == (source.noise != nullptr) &&
-                          (source.noise == nullptr || sameBits (found->second.noise, *source.noise)) &&
-                          sameBits (found->second.data, *source.data);
         auto& c = kept[id];
-        if (same)
+        const auto found = channels.find (id);
+        if (found != channels.end ())
             c = std::move (found->second);
-        else
+        c.inputs.begin ();
+        c.inputs.add (source.live);
+        c.inputs.add (source.rate);
+        c.inputs.add (source.sweepSnr);
+        c.inputs.add (source.crossover);
+        if (source.crossover)
+            c.inputs.add (source.crossoverBand);
+        c.inputs.add (source.noise != nullptr);
+        if (source.noise != nullptr)
+            c.inputs.add (*source.noise);
+        c.inputs.add (*source.data);
+        if (!c.inputs.end ())
         {
-            c.live = source.live;
-            c.rate = source.rate;
-            c.sweepSnr = source.sweepSnr;
-            c.crossover = source.crossover;
-            c.crossoverBand = source.crossoverBand;
-            c.hasNoise = source.noise != nullptr;
-            c.noise = c.hasNoise ? *source.noise : std::vector<float> ();
-            c.data = *source.data;
             c.counts = unitScore (source, id, tf, td, c.score);
             ++channelsScored;
         }
@@ -408,6 +485,69 @@ UnitAverage UnitAverageCache::update (const ChannelTargetSources& sources, const
     }
     channels = std::move (kept);
     return u;
+}
+
+const SelectionAnalysis& SelectionAnalysisCache::update (const ChannelTargetSources& sources,
+                                                         const std::vector<juce::String>& selection,
+                                                         SelectionMeasurement* record,
+                                                         const TargetPreference& preference)
+{
+    // Everything analyseSelection reads, the live recording apart; what changes least goes first, so a
+    // change copies only what follows it.
+    inputs.begin ();
+    inputs.add (selection.size ());
+    for (const auto& id : selection)
+    {
+        inputs.add (id);
+        ChannelTarget::Band crossover;
+        const bool hasCrossover = sources.getChannelBand && sources.getChannelBand (id, crossover);
+        inputs.add (hasCrossover);
+        if (hasCrossover)
+            inputs.add (crossover);
+        if (sources.measurements != nullptr)
+            for (const auto& m : *sources.measurements)
+                if (m.id == id && !m.magDb.empty ())
+                {
+                    inputs.add (true);
+                    inputs.add (m.magDb);
+                    inputs.add (m.sampleRate);
+                    inputs.add (m.snrDb);
+                }
+        inputs.add (false);
+    }
+    inputs.add (orEmpty (sources.targetFreqs));
+    inputs.add (orEmpty (sources.targetDb));
+    inputs.add (preference.tiltDbPerOct);
+    inputs.add (preference.levelDb);
+    const bool unchanged = inputs.end ();
+    if (sameRecording (record) && unchanged)
+        return last;
+
+    auto withKeptBands = sources;
+    withKeptBands.sweepBands = &sweepBands;
+    last = analyseSelection (withKeptBands, selection, record, preference);
+    ++selectionsAnalysed;
+    sameRecording (record); // the band the analysis may just have frozen
+    return last;
+}
+
+bool SelectionAnalysisCache::sameRecording (const SelectionMeasurement* record)
+{
+    recording.begin ();
+    const bool live = isLive (record);
+    recording.add (live);
+    if (live)
+    {
+        recording.add (record->signalDb);
+        recording.add (record->sampleRate);
+        recording.add (record->noiseFrames > 0);
+        if (record->noiseFrames > 0)
+            recording.add (record->noiseDb);
+        recording.add (record->bandFrozen);
+        if (record->bandFrozen)
+            recording.add (record->band);
+    }
+    return recording.end ();
 }
 
 juce::String formatFrequency (float hz)

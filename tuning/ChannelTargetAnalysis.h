@@ -9,8 +9,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <functional>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 // One stored sweep result as the channel-target page receives it.
@@ -37,6 +39,54 @@ struct SelectionMeasurement
     ChannelTarget::Band band;
 };
 
+// A bit-exact copy of what a result was computed from, to tell whether it must be computed again. Each
+// check feeds the inputs in the same order, between begin and end; where they agree with the copy nothing
+// is copied, from the first difference on the copy is rewritten. Values are kept as their bytes, so a type
+// added whole must have no padding.
+class KeptInputs
+{
+public:
+    void begin ();
+    void add (const std::vector<float>& values); // its length and its values
+    void add (const juce::String& text);
+    template <typename T> void add (const T& value)
+    {
+        static_assert (std::is_trivially_copyable_v<T>, "kept as its bytes");
+        addBytes (&value, sizeof (T));
+    }
+    // True when the inputs since begin were those of the last check, bit for bit (never on the first).
+    bool end ();
+
+private:
+    void addBytes (const void* data, size_t size);
+
+    std::vector<unsigned char> bytes;
+    size_t position = 0;
+    bool same = false;
+    bool kept = false;
+};
+
+// The band read from each channel's stored sweeps (from the first on which detection succeeds), kept per
+// channel with a copy of the sweeps it was read from, and read again only when they change.
+class StoredSweepBands
+{
+public:
+    bool band (const std::vector<ChannelTargetMeasured>* measurements, const juce::String& id,
+               ChannelTarget::Band& out);
+
+    // Bands read from the sweeps by all calls so far; a kept band does not count.
+    int bandsRead = 0;
+
+private:
+    struct Channel
+    {
+        KeptInputs sweeps;
+        bool found = false;
+        ChannelTarget::Band band;
+    };
+    std::map<juce::String, Channel> channels;
+};
+
 // What the analysis reads besides the selection itself.
 struct ChannelTargetSources
 {
@@ -44,6 +94,7 @@ struct ChannelTargetSources
     std::function<bool (const juce::String& id, ChannelTarget::Band& out)> getChannelBand;
     const std::vector<float>* targetFreqs = nullptr; // the applied target curve (may be empty)
     const std::vector<float>* targetDb = nullptr;
+    StoredSweepBands* sweepBands = nullptr; // keeps the bands read from stored sweeps between calls (may be null)
 };
 
 struct SelectionAnalysis
@@ -114,18 +165,34 @@ public:
 private:
     struct Channel
     {
-        bool live = false;
-        double rate = 48000.0;
-        float sweepSnr = 0.0f;
-        bool crossover = false;
-        ChannelTarget::Band crossoverBand;
-        bool hasNoise = false;
-        std::vector<float> data, noise;
+        KeptInputs inputs;
         bool counts = false;
         float score = 0.0f;
     };
     std::map<juce::String, Channel> channels;
-    std::vector<float> targetFreqs, targetDb;
+    KeptInputs target;
+};
+
+// The selection's analysis as analyseSelection gives it, bit for bit, kept between calls: the selection is
+// analysed again only when something it reads changed (its channels, their stored sweeps and crossover
+// bands, the target, the preference, its live recording), and the band each channel's stored sweeps give
+// is kept per channel. While the selection records, only the recording is new on each call.
+class SelectionAnalysisCache
+{
+public:
+    const SelectionAnalysis& update (const ChannelTargetSources& sources, const std::vector<juce::String>& selection,
+                                     SelectionMeasurement* record, const TargetPreference& preference);
+
+    // Analyses run by all calls so far; a kept result does not count.
+    int selectionsAnalysed = 0;
+    int storedSweepBandsRead () const { return sweepBands.bandsRead; }
+
+private:
+    bool sameRecording (const SelectionMeasurement* record);
+
+    KeptInputs inputs, recording; // the recording apart: the analysis itself freezes its band
+    StoredSweepBands sweepBands;
+    SelectionAnalysis last;
 };
 
 // "2.50k", "12.5k", "63"; callers append "Hz".

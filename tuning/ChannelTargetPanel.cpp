@@ -409,7 +409,7 @@ void ChannelTargetPanel::updateAnalysis ()
     const auto pref = preferences.find (key);
     const TargetPreference p = pref != preferences.end () ? pref->second : TargetPreference{};
 
-    analysis = analyseSelection (sources (), selectedIds (), record, p);
+    analysis = analysisCache.update (sources (), selectedIds (), record, p);
 
     if (!analysis.hasData)
     {

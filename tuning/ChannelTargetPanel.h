@@ -95,7 +95,8 @@ public:
     std::vector<float> targetFreqs, targetDb;
     std::map<juce::String, SelectionMeasurement> liveRecords;
     std::map<juce::String, TargetPreference> preferences;
-    SelectionAnalysis analysis; // the last result of the selection
+    SelectionAnalysis analysis;           // the last result of the selection
+    SelectionAnalysisCache analysisCache; // analyses the selection again only when what it reads changed
     UnitAverage unit;
     UnitAverageCache unitCache; // rescores only the channels whose data changed
 

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace
@@ -40,6 +41,27 @@ ChannelTargetPanel::Measured measured (const juce::String& id, std::vector<float
     m.sampleRate = fs;
     m.snrDb = snr;
     return m;
+}
+
+// A live recording of pink noise through a woofer with a 5 dB bump, its background 80 dB below.
+SelectionMeasurement wooferRecording (double bumpHz)
+{
+    SelectionMeasurement r;
+    r.signalDb = shaped (50.0f, 2000.0f, 5.0, bumpHz);
+    for (int k = 1; k < bins; ++k)
+        r.signalDb[(size_t) k] -= (float) (10.0 * std::log10 (k * fs * 0.5 / (bins - 1) / 1000.0));
+    r.noiseDb.assign (bins, -100.0f);
+    r.signalFrames = 30;
+    r.noiseFrames = 20;
+    return r;
+}
+
+// Averages one more frame into a recording, as the page's timer does.
+void addFrame (SelectionMeasurement& r, const std::vector<float>& frame)
+{
+    for (size_t k = 0; k < frame.size (); ++k)
+        r.signalDb[k] = 0.9f * r.signalDb[k] + 0.1f * frame[k];
+    ++r.signalFrames;
 }
 
 // Clicks a button as the user does and runs the message loop until the click has been handled.
@@ -82,6 +104,34 @@ protected:
         page.reset ();
     }
 
+    // A tweeter and two woofers with stored sweeps; fl_wf has the crossover band `woofer` once a test sets
+    // its high-pass. The tweeter is chosen.
+    void offerThreeChannels ()
+    {
+        page->getChannelBand = [this] (const juce::String& id, ChannelTarget::Band& out)
+        {
+            if (id != "fl_wf" || woofer.hpHz <= 0.0f)
+                return false;
+            out = woofer;
+            return true;
+        };
+        page->measurements = {measured ("fl_tw", shaped (2500.0f, 0.0f, 3.0, 6300.0)),
+                              measured ("fl_wf", shaped (50.0f, 2000.0f, -4.0, 250.0)),
+                              measured ("fr_wf", shaped (50.0f, 2000.0f, 2.0, 800.0))};
+        page->rebuildChannels ();
+    }
+
+    // What the page's analysis reads, without anything kept between calls.
+    ChannelTargetSources pageSources () const
+    {
+        ChannelTargetSources s;
+        s.measurements = &page->measurements;
+        s.getChannelBand = page->getChannelBand;
+        s.targetFreqs = &page->targetFreqs;
+        s.targetDb = &page->targetDb;
+        return s;
+    }
+
     ChannelBtn* button (const juce::String& id)
     {
         for (auto* b : page->channelButtons)
@@ -93,6 +143,7 @@ protected:
     AudioEngine engine;
     VYRLookAndFeel lookAndFeel;
     std::unique_ptr<ChannelTargetPanel> page;
+    ChannelTarget::Band woofer; // fl_wf's crossover band, none while its high-pass is 0
 };
 } // namespace
 
@@ -197,44 +248,15 @@ TEST_F (ChannelTargetPanelTest, TwoChannelsScoredTogetherAndCorrectionsSent)
 
 TEST_F (ChannelTargetPanelTest, UnitAverageIsRescoredOnlyWhenWhatItReadsChanges)
 {
-    ChannelTarget::Band woofer; // the woofer's crossover band, none until a step sets it
-    page->getChannelBand = [&woofer] (const juce::String& id, ChannelTarget::Band& out)
-    {
-        if (id != "fl_wf" || woofer.hpHz <= 0.0f)
-            return false;
-        out = woofer;
-        return true;
-    };
-    page->measurements = {measured ("fl_tw", shaped (2500.0f, 0.0f, 3.0, 6300.0)),
-                          measured ("fl_wf", shaped (50.0f, 2000.0f, -4.0, 250.0)),
-                          measured ("fr_wf", shaped (50.0f, 2000.0f, 2.0, 800.0))};
-    page->rebuildChannels ();
-
-    // A live recording of pink noise through a woofer with a bump, its background 80 dB below.
-    auto recording = [] (double bumpHz)
-    {
-        SelectionMeasurement r;
-        r.signalDb = shaped (50.0f, 2000.0f, 5.0, bumpHz);
-        for (int k = 1; k < bins; ++k)
-            r.signalDb[(size_t) k] -= (float) (10.0 * std::log10 (k * fs * 0.5 / (bins - 1) / 1000.0));
-        r.noiseDb.assign (bins, -100.0f);
-        r.signalFrames = 30;
-        r.noiseFrames = 20;
-        return r;
-    };
+    offerThreeChannels ();
 
     // What the unit average is, computed afresh from everything the page holds.
     auto fresh = [this]
     {
-        ChannelTargetSources s;
-        s.measurements = &page->measurements;
-        s.getChannelBand = page->getChannelBand;
-        s.targetFreqs = &page->targetFreqs;
-        s.targetDb = &page->targetDb;
         std::vector<juce::String> ids;
         for (const auto& e : page->channelList)
             ids.push_back (e.id);
-        return unitAverage (s, ids, page->liveRecords);
+        return unitAverage (pageSources (), ids, page->liveRecords);
     };
 
     struct Step
@@ -251,7 +273,7 @@ TEST_F (ChannelTargetPanelTest, UnitAverageIsRescoredOnlyWhenWhatItReadsChanges)
         {"a recording of the two selected together",
          [&]
          {
-             page->liveRecords[page->selectionKey ()] = recording (300.0);
+             page->liveRecords[page->selectionKey ()] = wooferRecording (300.0);
              page->updateAnalysis ();
          },
          0},
@@ -282,18 +304,14 @@ TEST_F (ChannelTargetPanelTest, UnitAverageIsRescoredOnlyWhenWhatItReadsChanges)
         {"a live recording of one channel",
          [&]
          {
-             page->liveRecords["fr_wf"] = recording (1200.0);
+             page->liveRecords["fr_wf"] = wooferRecording (1200.0);
              page->updateAnalysis ();
          },
          1},
         {"one more frame of that recording",
          [&]
          {
-             auto& r = page->liveRecords["fr_wf"];
-             const auto frame = recording (600.0).signalDb;
-             for (size_t k = 0; k < frame.size (); ++k)
-                 r.signalDb[k] = 0.9f * r.signalDb[k] + 0.1f * frame[k];
-             ++r.signalFrames;
+             addFrame (page->liveRecords["fr_wf"], wooferRecording (600.0).signalDb);
              page->updateAnalysis ();
          },
          1},
@@ -316,4 +334,137 @@ TEST_F (ChannelTargetPanelTest, UnitAverageIsRescoredOnlyWhenWhatItReadsChanges)
         EXPECT_EQ (moved, step.rescored > 0) << before.sum << " -> " << page->unit.sum;
     }
     EXPECT_EQ (page->unitLabel.getText (), unitAverageText (fresh ()));
+}
+
+TEST_F (ChannelTargetPanelTest, SelectionIsAnalysedAgainOnlyWhenWhatItReadsChanges)
+{
+    offerThreeChannels (); // fl_tw, scored on its stored sweep
+
+    // The selection's analysis computed afresh from everything the page holds (on a copy of its recording,
+    // whose band the analysis may freeze).
+    auto fresh = [this]
+    {
+        const auto key = page->selectionKey ();
+        const auto rec = page->liveRecords.find (key);
+        SelectionMeasurement copy = rec != page->liveRecords.end () ? rec->second : SelectionMeasurement ();
+        const auto pref = page->preferences.find (key);
+        return analyseSelection (pageSources (), {page->selection.begin (), page->selection.end ()},
+                                 rec != page->liveRecords.end () ? &copy : nullptr,
+                                 pref != page->preferences.end () ? pref->second : TargetPreference{});
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void ()> change;
+        int analysed;   // analyses of the selection
+        int sweepBands; // bands read from a channel's stored sweeps
+    };
+    const Step steps[] = {
+        {"nothing", [&] { page->updateAnalysis (); }, 0, 0},
+        {"the tilt", [&] { page->tiltBox.setSelectedId (2, juce::sendNotificationSync); }, 1, 0},
+        {"the level", [&] { page->levelSlider.setValue (4.0, juce::sendNotificationSync); }, 1, 0},
+        {"a second channel, the two summed", [&] { page->toggleChannel ("fl_wf"); }, 1, 2},
+        {"a recording of the two together",
+         [&]
+         {
+             page->liveRecords[page->selectionKey ()] = wooferRecording (300.0);
+             page->updateAnalysis ();
+         },
+         1, 0},
+        {"one more frame of it",
+         [&]
+         {
+             addFrame (page->liveRecords[page->selectionKey ()], wooferRecording (600.0).signalDb);
+             page->updateAnalysis ();
+         },
+         1, 0},
+        {"nothing, the recording's band frozen", [&] { page->updateAnalysis (); }, 0, 0},
+        {"the stored sweeps pulled again, equal", [&] { page->rebuildChannels (); }, 0, 0},
+        {"the stored sweep of a channel not selected",
+         [&]
+         {
+             page->measurements[2].magDb = shaped (50.0f, 2000.0f, 6.0, 500.0);
+             page->rebuildChannels ();
+         },
+         0, 0},
+        {"a recording of a channel not selected",
+         [&]
+         {
+             page->liveRecords["fr_wf"] = wooferRecording (1200.0);
+             page->updateAnalysis ();
+         },
+         0, 0},
+        {"a selected channel's crossover band",
+         [&]
+         {
+             woofer.hpHz = 120.0f;
+             woofer.lpHz = 1800.0f;
+             page->updateAnalysis ();
+         },
+         1, 0},
+        {"a selected channel's stored sweep",
+         [&]
+         {
+             page->measurements[0].magDb = shaped (2000.0f, 0.0f, -3.0, 8000.0);
+             page->rebuildChannels ();
+         },
+         1, 1},
+        {"the target",
+         [&]
+         {
+             for (size_t i = 0; i < page->targetDb.size (); ++i)
+                 page->targetDb[i] = -2.0f * std::log2 (page->targetFreqs[i] / 1000.0f);
+             page->updateAnalysis ();
+         },
+         1, 0},
+        {"the recording started anew",
+         [&]
+         {
+             page->liveRecords[page->selectionKey ()] = SelectionMeasurement ();
+             page->updateAnalysis ();
+         },
+         1, 0},
+        {"back to one channel", [&] { page->toggleChannel ("fl_wf"); }, 1, 0},
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        const int analysed = page->analysisCache.selectionsAnalysed;
+        const int sweepBands = page->analysisCache.storedSweepBandsRead ();
+        step.change ();
+        EXPECT_EQ (page->analysisCache.selectionsAnalysed - analysed, step.analysed);
+        EXPECT_EQ (page->analysisCache.storedSweepBandsRead () - sweepBands, step.sweepBands);
+
+        // Bit for bit what analysing afresh gives.
+        const auto expected = fresh ();
+        const auto& a = page->analysis;
+        ASSERT_TRUE (a.hasData);
+        EXPECT_EQ (a.hasData, expected.hasData);
+        EXPECT_EQ (a.result.valid, expected.result.valid);
+        EXPECT_EQ (a.result.score, expected.result.score);
+        EXPECT_EQ (a.result.rmsDb, expected.result.rmsDb);
+        EXPECT_EQ (a.result.loHz, expected.result.loHz);
+        EXPECT_EQ (a.result.hiHz, expected.result.hiHz);
+        ASSERT_EQ (a.result.corrections.size (), expected.result.corrections.size ());
+        for (size_t i = 0; i < a.result.corrections.size (); ++i)
+        {
+            EXPECT_EQ (a.result.corrections[i].freqHz, expected.result.corrections[i].freqHz);
+            EXPECT_EQ (a.result.corrections[i].gainDb, expected.result.corrections[i].gainDb);
+            EXPECT_EQ (a.result.corrections[i].deviationDb, expected.result.corrections[i].deviationDb);
+        }
+        EXPECT_EQ (a.bandOrigin, expected.bandOrigin);
+        EXPECT_EQ (std::memcmp (&a.band, &expected.band, sizeof (a.band)), 0);
+        EXPECT_EQ (a.liveSource, expected.liveSource);
+        EXPECT_EQ (a.summed, expected.summed);
+        EXPECT_EQ (a.tooQuiet, expected.tooQuiet);
+        EXPECT_EQ (a.signalLevelDb, expected.signalLevelDb);
+        EXPECT_EQ (a.snrDb, expected.snrDb);
+        EXPECT_EQ (a.sampleRate, expected.sampleRate);
+        EXPECT_EQ (a.data, expected.data);
+        EXPECT_EQ (a.displayCurve, expected.displayCurve);
+        EXPECT_EQ (a.displayFreqs, expected.displayFreqs);
+        EXPECT_EQ (a.displayDb, expected.displayDb);
+    }
 }
