@@ -7,6 +7,7 @@
 #include "engine/DecayAnalysis.h"
 #include "engine/FftWorkspace.h"
 #include "engine/LogSweep.h"
+#include "measure/DistortionSweep.h"
 
 // A 4 s sweep with half a second of room after it: M = 216000 + 192000 - 1, b = 2^19. The second and
 // later deconvolutions through one kept workspace, as the sweep page runs them.
@@ -51,3 +52,49 @@ static void BM_ComputeSti2s (benchmark::State& state)
     }
 }
 BENCHMARK (BM_ComputeSti2s)->Unit (benchmark::kMillisecond);
+
+namespace
+{
+// What the distortion page records: the sweep at -12 dBFS through y = x + 0.08 x^2, arriving 672 samples
+// late over a faint noise floor, with the half second of tail after it.
+std::vector<float> distortionRecording (const LogSweep& sweep)
+{
+    const size_t delay = 672;
+    const size_t length = sweep.sweep.size () + (size_t) (sweep.sampleRate / 2);
+    auto rec = testsig::whiteNoise ((int) length, 7, 1.0e-4);
+    for (size_t i = 0; i + delay < length && i < sweep.sweep.size (); ++i)
+    {
+        const float x = 0.25f * sweep.sweep[i];
+        rec[i + delay] += x + 0.08f * x * x;
+    }
+    return rec;
+}
+} // namespace
+
+// The distortion page's analysis of a new recording of a sweep it has analysed before (the page plays
+// the same sweep each time). Args: sample rate, sweep length in ms.
+static void BM_DistortionAnalysis (benchmark::State& state)
+{
+    const auto sweep = makeLogSweep ((double) state.range (0), (int) state.range (1), 20.0, 20000.0);
+    const auto rec = distortionRecording (sweep);
+    benchmark::DoNotOptimize (analyseDistortionRecording (rec, sweep).result.freqs.data ());
+    for (auto _ : state)
+    {
+        auto outcome = analyseDistortionRecording (rec, sweep);
+        benchmark::DoNotOptimize (outcome.result.freqs.data ());
+    }
+}
+BENCHMARK (BM_DistortionAnalysis)->Args ({48000, 2000})->Args ({96000, 4000})->Unit (benchmark::kMillisecond);
+
+// The deconvolution alone of the same recording, the floor of that analysis.
+static void BM_DistortionDeconvolution (benchmark::State& state)
+{
+    const auto sweep = makeLogSweep ((double) state.range (0), (int) state.range (1), 20.0, 20000.0);
+    const auto rec = distortionRecording (sweep);
+    for (auto _ : state)
+    {
+        auto imp = deconvolveSweep (rec, sweep);
+        benchmark::DoNotOptimize (imp.ir.data ());
+    }
+}
+BENCHMARK (BM_DistortionDeconvolution)->Args ({48000, 2000})->Args ({96000, 4000})->Unit (benchmark::kMillisecond);
