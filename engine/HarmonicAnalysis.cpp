@@ -1,10 +1,15 @@
 #include "engine/HarmonicAnalysis.h"
 
+#include "engine/FftWorkspace.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
 
 std::vector<float> segmentSpectrum (const SweepImpulse& impulse, int centre, int halfWidth, int fftSize)
 {
@@ -114,38 +119,116 @@ float thdAt (const Excerpts& e, double S, double B)
 // true harmonic) over tens of hertz. How far up that reaches depends on the sweep's length and
 // rate, so it is read off the sweep itself: a perfect loopback must read 0 % and a loopback with
 // exactly 1 % second harmonic 1 %, both within 0.06 percentage point, from the returned frequency
-// up. Above four times f1 the onset has long died away.
-double onsetLimitHz (const LogSweep& sweep, double L, double fs, int W, int F)
+// up. The onset has died away by four times f1 on most sweeps; where it still reaches there (a
+// short sweep from a few hertz), the scan goes on until a whole bin of clean readings follows.
+double scanOnsetLimitHz (const LogSweep& sweep, double L, double fs, int W, int F)
 {
     const size_t n = sweep.sweep.size ();
     if (n == 0 || sweep.inverse.size () != n)
         return 0.0;
 
-    // Each recording holds the sweep and as much silence again, so the linear impulse fits.
-    std::vector<float> perfect (2 * n, 0.0f), secondHarmonic (2 * n, 0.0f);
+    // The deconvolution convolves linearly, so the sweep alone is the recording of a perfect path.
+    FftWorkspace workspace;
+    SweepImpulse impulse;
+    deconvolveSweep (sweep.sweep, sweep, workspace, impulse);
+    if (!impulse.valid)
+        return 0.0;
+    const auto cleanExcerpts = takeExcerpts (impulse, L, fs, W, F);
+
+    std::vector<float> secondHarmonic (n);
     for (size_t i = 0; i < n; ++i)
     {
         const float x = sweep.sweep[i];
-        perfect[i] = x;
         secondHarmonic[i] = x + 0.02f * x * x; // x + a x^2 at amplitude 1: the second harmonic is a / 2
     }
-    const auto clean = deconvolveSweep (perfect, sweep);
-    const auto bent = deconvolveSweep (secondHarmonic, sweep);
-    if (!clean.valid || !bent.valid)
+    deconvolveSweep (secondHarmonic, sweep, workspace, impulse);
+    if (!impulse.valid)
         return 0.0;
-    const auto cleanExcerpts = takeExcerpts (clean, L, fs, W, F);
-    const auto bentExcerpts = takeExcerpts (bent, L, fs, W, F);
+    const auto bentExcerpts = takeExcerpts (impulse, L, fs, W, F);
 
     const double B = fs / F;
-    const double step = B / 20.0; // finer than the bin spacing seen by the 10th harmonic
+    const double step = B / 20.0;                         // finer than the bin spacing seen by the 10th harmonic
+    const double U = std::min (fs / 2.0, sweep.f2) / 5.0; // no band starts above the analysis
     constexpr float tolerance = 0.06f;
     double limit = 0.0;
-    for (double S = 1.2 * sweep.f1; S <= 4.0 * sweep.f1; S += step)
+    for (double S = 1.2 * sweep.f1;; S += step)
     {
+        // Past 4 f1, only while the onset lasts: a whole bin of clean readings ends it.
+        if (S > 4.0 * sweep.f1 && (S - limit >= B || S > U))
+            break;
         const float cleanThd = thdAt (cleanExcerpts, S, B);
         const float bentThd = thdAt (bentExcerpts, S, B);
         if (!(cleanThd >= 0.0f && cleanThd < tolerance && bentThd >= 0.0f && std::abs (bentThd - 1.0f) < tolerance))
             limit = S + step;
+    }
+    return limit;
+}
+
+// What the onset limit depends on: the sweep's parameters and its samples (a hash of them).
+struct OnsetKey
+{
+    double sampleRate, durationSeconds, f1, f2;
+    size_t length;
+    uint64_t samplesHash;
+
+    bool operator== (const OnsetKey& o) const
+    {
+        return sampleRate == o.sampleRate && durationSeconds == o.durationSeconds && f1 == o.f1 && f2 == o.f2 &&
+               length == o.length && samplesHash == o.samplesHash;
+    }
+};
+
+OnsetKey onsetKey (const LogSweep& sweep)
+{
+    uint64_t h = 0x9e3779b97f4a7c15ull;
+    const auto mix = [&h] (const std::vector<float>& v)
+    {
+        for (float x : v)
+        {
+            uint32_t bits;
+            std::memcpy (&bits, &x, sizeof bits);
+            h = (h ^ bits) * 0x100000001b3ull;
+            h ^= h >> 29;
+        }
+    };
+    mix (sweep.sweep);
+    mix (sweep.inverse);
+    return {sweep.sampleRate, sweep.durationSeconds, sweep.f1, sweep.f2, sweep.sweep.size (), h};
+}
+
+// The page plays the same few sweeps again and again: their onset limits are kept, the most recent
+// first, a handful at most. Analyses run on worker threads, so the list is guarded.
+double onsetLimitHz (const LogSweep& sweep, double L, double fs, int W, int F)
+{
+    struct Entry
+    {
+        OnsetKey key;
+        double limitHz;
+    };
+    static std::mutex mutex;
+    static std::vector<Entry> entries;
+    constexpr size_t maxEntries = 8;
+
+    const auto key = onsetKey (sweep);
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        const auto it =
+            std::find_if (entries.begin (), entries.end (), [&key] (const Entry& e) { return e.key == key; });
+        if (it != entries.end ())
+        {
+            std::rotate (entries.begin (), it, it + 1);
+            return entries.front ().limitHz;
+        }
+    }
+
+    // Computed outside the lock: two threads meeting a new sweep at once both compute the same value.
+    const double limit = scanOnsetLimitHz (sweep, L, fs, W, F);
+    const std::lock_guard<std::mutex> lock (mutex);
+    if (std::none_of (entries.begin (), entries.end (), [&key] (const Entry& e) { return e.key == key; }))
+    {
+        entries.insert (entries.begin (), {key, limit});
+        if (entries.size () > maxEntries)
+            entries.pop_back ();
     }
     return limit;
 }

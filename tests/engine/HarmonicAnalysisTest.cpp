@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <thread>
 #include <type_traits>
 
 static_assert (std::is_copy_constructible_v<DistortionResult> && std::is_copy_assignable_v<DistortionResult> &&
@@ -137,6 +139,106 @@ TEST (HarmonicAnalysisTest, CleanLoopbackDistortionFloor)
         }
         EXPECT_LT (r.worstThdPct, c.maxThd);
         EXPECT_LT (r.noiseFloorPct, 0.03f);
+    }
+}
+
+// A sweep from a few hertz starts so low that its onset still reaches past four times f1: the band
+// must start only where a perfect loopback reads clean (a 1 s sweep from 5 Hz read 1.73 % THD at
+// 20.1 Hz when the band started there).
+TEST (HarmonicAnalysisTest, SweepFromFewHertzStartsWhereAPerfectPathReadsClean)
+{
+    struct Case
+    {
+        int ms;
+        double f1;
+    };
+    for (const auto& c : {Case{500, 5.0}, Case{1000, 5.0}, Case{2000, 5.0}, Case{1000, 2.0}})
+    {
+        SCOPED_TRACE (testing::Message () << c.ms << " ms from " << c.f1 << " Hz");
+        const auto s = makeLogSweep (48000, c.ms, c.f1, 20000);
+        auto rec = s.sweep;
+        rec.resize (rec.size () + 12000, 0.0f);
+        const auto r = analyzeHarmonics (deconvolveSweep (rec, s), s);
+        ASSERT_TRUE (r.valid);
+        ASSERT_GT (r.bandStartHz, 0.0f);
+        int checked = 0;
+        for (size_t i = 0; i < r.freqs.size () && r.freqs[i] <= 2.0f * r.bandStartHz; ++i, ++checked)
+            EXPECT_LT (r.thdPct[i], 0.06f) << r.freqs[i] << " Hz";
+        EXPECT_GE (checked, 12); // the band's first octave
+    }
+}
+
+// The band start is worked out once per sweep and kept: analyses of the same sweeps, first and
+// again, from several threads at once and in different orders, agree bit for bit, and sweeps that
+// differ only in one parameter keep their own band starts.
+TEST (HarmonicAnalysisTest, RepeatedAnalysesOfASweepAgreeBitForBit)
+{
+    struct Case
+    {
+        double rate;
+        int ms;
+        double f1, f2;
+    };
+    // Sweeps no other test analyses, so the first round below is each one's first analysis.
+    const Case cases[] = {{44100, 1500, 20, 20000}, {44100, 1500, 9, 20000},  {44100, 1500, 20, 16000},
+                          {44100, 1700, 20, 20000}, {32000, 1500, 20, 20000}, {44100, 1500, 7, 20000}};
+    constexpr size_t count = std::size (cases);
+    std::vector<LogSweep> sweeps;
+    std::vector<SweepImpulse> impulses;
+    for (const auto& c : cases)
+    {
+        sweeps.push_back (makeLogSweep (c.rate, c.ms, c.f1, c.f2));
+        impulses.push_back (deconvolveSweep (recordThrough (sweeps.back (),
+                                                            [] (double p)
+                                                            {
+                                                                const double x = std::sin (p);
+                                                                return x + 0.04 * x * x;
+                                                            }),
+                                             sweeps.back ()));
+    }
+
+    // Each thread analyses every sweep twice, starting at a different one.
+    constexpr size_t threads = 4;
+    std::vector<std::vector<DistortionResult>> results (threads, std::vector<DistortionResult> (2 * count));
+    std::vector<std::thread> pool;
+    for (size_t t = 0; t < threads; ++t)
+        pool.emplace_back (
+            [&, t]
+            {
+                for (size_t j = 0; j < 2 * count; ++j)
+                {
+                    const size_t i = (t + j) % count;
+                    results[t][j] = analyzeHarmonics (impulses[i], sweeps[i]);
+                }
+            });
+    for (auto& th : pool)
+        th.join ();
+
+    const auto sameBits = [] (const std::vector<float>& a, const std::vector<float>& b)
+    { return a.size () == b.size () && std::memcmp (a.data (), b.data (), a.size () * sizeof (float)) == 0; };
+    const auto sameFloat = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto reference = analyzeHarmonics (impulses[i], sweeps[i]);
+        ASSERT_TRUE (reference.valid) << i;
+        EXPECT_GT (reference.bandStartHz, 1.2 * cases[i].f1) << i;
+        for (size_t t = 0; t < threads; ++t)
+            for (size_t j = 0; j < 2 * count; ++j)
+            {
+                if ((t + j) % count != i)
+                    continue;
+                SCOPED_TRACE (testing::Message () << "sweep " << i << ", thread " << t << ", analysis " << j);
+                const auto& r = results[t][j];
+                EXPECT_EQ (r.valid, reference.valid);
+                EXPECT_TRUE (sameFloat (r.bandStartHz, reference.bandStartHz));
+                EXPECT_TRUE (sameFloat (r.firstHz, reference.firstHz));
+                EXPECT_TRUE (sameFloat (r.worstThdPct, reference.worstThdPct));
+                EXPECT_TRUE (sameFloat (r.noiseFloorPct, reference.noiseFloorPct));
+                for (const auto member : {&DistortionResult::freqs, &DistortionResult::thdPct, &DistortionResult::h2Pct,
+                                          &DistortionResult::h3Pct, &DistortionResult::h4Pct, &DistortionResult::h5Pct,
+                                          &DistortionResult::rubBuzzPct})
+                    EXPECT_TRUE (sameBits (r.*member, reference.*member));
+            }
     }
 }
 
