@@ -11,23 +11,27 @@
 #include <cstring>
 #include <mutex>
 
-std::vector<float> segmentSpectrum (const SweepImpulse& impulse, int centre, int halfWidth, int fftSize)
+namespace
 {
-    // Power-of-two sizes from 2 to 2^24; anything else has no spectrum.
-    if (fftSize < 2 || fftSize > (1 << 24) || halfWidth < 0)
-        return {};
-    const int order = (int) std::lround (std::log2 ((double) fftSize));
-    if ((1 << order) != fftSize)
-        return {};
-
-    const long long size = (long long) impulse.ir.size ();
+long long excerptLength (const SweepImpulse& impulse, int centre, int halfWidth)
+{
     const long long start = std::max (0LL, (long long) centre - halfWidth);
-    const long long end = std::min ((long long) centre + halfWidth, size);
-    const long long n = end - start;
+    const long long end = std::min ((long long) centre + halfWidth, (long long) impulse.ir.size ());
+    return end - start;
+}
+
+// The spectrum of one excerpt through `fft` (fftSize = its size), with `buffer` as scratch: the
+// excerpts of one analysis share one transform.
+std::vector<float> excerptSpectrum (const SweepImpulse& impulse, int centre, int halfWidth, juce::dsp::FFT& fft,
+                                    std::vector<float>& buffer)
+{
+    const int fftSize = fft.getSize ();
+    const long long start = std::max (0LL, (long long) centre - halfWidth);
+    const long long n = excerptLength (impulse, centre, halfWidth);
     if (n <= 8)
         return {};
 
-    std::vector<float> buffer ((size_t) fftSize * 2, 0.0f);
+    buffer.assign ((size_t) fftSize * 2, 0.0f);
     const long long count = std::min (n, (long long) fftSize);
     const float twoPi = juce::MathConstants<float>::twoPi;
     for (long long i = 0; i < count; ++i)
@@ -36,13 +40,33 @@ std::vector<float> segmentSpectrum (const SweepImpulse& impulse, int centre, int
         buffer[(size_t) i] = w * impulse.ir[(size_t) (start + i)];
     }
 
-    juce::dsp::FFT fft (order);
     fft.performRealOnlyForwardTransform (buffer.data ());
 
     std::vector<float> mag ((size_t) fftSize / 2 + 1);
     for (size_t k = 0; k < mag.size (); ++k)
         mag[k] = std::sqrt (buffer[2 * k] * buffer[2 * k] + buffer[2 * k + 1] * buffer[2 * k + 1]);
     return mag;
+}
+
+int fftOrder (int fftSize)
+{
+    return (int) std::lround (std::log2 ((double) fftSize));
+}
+} // namespace
+
+std::vector<float> segmentSpectrum (const SweepImpulse& impulse, int centre, int halfWidth, int fftSize)
+{
+    // Power-of-two sizes from 2 to 2^24; anything else has no spectrum.
+    if (fftSize < 2 || fftSize > (1 << 24) || halfWidth < 0)
+        return {};
+    const int order = fftOrder (fftSize);
+    if ((1 << order) != fftSize)
+        return {};
+    if (excerptLength (impulse, centre, halfWidth) <= 8)
+        return {}; // nothing to transform: no transform made
+    juce::dsp::FFT fft (order);
+    std::vector<float> buffer;
+    return excerptSpectrum (impulse, centre, halfWidth, fft, buffer);
 }
 
 float spectrumValueAt (const std::vector<float>& spectrum, double hz, double binHz)
@@ -84,17 +108,18 @@ struct Excerpts
     std::array<std::vector<float>, 11> harmonic; // index k = harmonic number; empty where it does not fit
 };
 
-Excerpts takeExcerpts (const SweepImpulse& impulse, double L, double fs, int W, int F)
+Excerpts takeExcerpts (const SweepImpulse& impulse, double L, double fs, int W, juce::dsp::FFT& fft,
+                       std::vector<float>& buffer)
 {
     Excerpts e;
     const int peak = impulse.peakIndex;
-    e.fundamental = segmentSpectrum (impulse, peak, W, F);
+    e.fundamental = excerptSpectrum (impulse, peak, W, fft, buffer);
     for (int k = 2; k <= 10; ++k)
     {
         const long centre = peak - std::lround (std::log ((double) k) * L * fs);
         if (centre - W < 0)
             break;
-        e.harmonic[(size_t) k] = segmentSpectrum (impulse, (int) centre, W, F);
+        e.harmonic[(size_t) k] = excerptSpectrum (impulse, (int) centre, W, fft, buffer);
     }
     return e;
 }
@@ -133,7 +158,9 @@ double scanOnsetLimitHz (const LogSweep& sweep, double L, double fs, int W, int 
     deconvolveSweep (sweep.sweep, sweep, workspace, impulse);
     if (!impulse.valid)
         return 0.0;
-    const auto cleanExcerpts = takeExcerpts (impulse, L, fs, W, F);
+    juce::dsp::FFT fft (fftOrder (F));
+    std::vector<float> buffer;
+    const auto cleanExcerpts = takeExcerpts (impulse, L, fs, W, fft, buffer);
 
     std::vector<float> secondHarmonic (n);
     for (size_t i = 0; i < n; ++i)
@@ -144,7 +171,7 @@ double scanOnsetLimitHz (const LogSweep& sweep, double L, double fs, int W, int 
     deconvolveSweep (secondHarmonic, sweep, workspace, impulse);
     if (!impulse.valid)
         return 0.0;
-    const auto bentExcerpts = takeExcerpts (impulse, L, fs, W, F);
+    const auto bentExcerpts = takeExcerpts (impulse, L, fs, W, fft, buffer);
 
     const double B = fs / F;
     const double step = B / 20.0;                         // finer than the bin spacing seen by the 10th harmonic
@@ -180,19 +207,25 @@ struct OnsetKey
 
 OnsetKey onsetKey (const LogSweep& sweep)
 {
-    uint64_t h = 0x9e3779b97f4a7c15ull;
-    const auto mix = [&h] (const std::vector<float>& v)
+    // Four independent lanes, so the hash runs at the speed of memory rather than of one multiply chain.
+    std::array<uint64_t, 4> lanes{0x9e3779b97f4a7c15ull, 0xbf58476d1ce4e5b9ull, 0x94d049bb133111ebull,
+                                  0x2545f4914f6cdd1dull};
+    const auto mix = [&lanes] (const std::vector<float>& v)
     {
-        for (float x : v)
+        for (size_t i = 0; i < v.size (); ++i)
         {
             uint32_t bits;
-            std::memcpy (&bits, &x, sizeof bits);
+            std::memcpy (&bits, &v[i], sizeof bits);
+            auto& h = lanes[i & 3];
             h = (h ^ bits) * 0x100000001b3ull;
             h ^= h >> 29;
         }
     };
     mix (sweep.sweep);
     mix (sweep.inverse);
+    uint64_t h = 0;
+    for (auto lane : lanes)
+        h = (h ^ lane) * 0x100000001b3ull;
     return {sweep.sampleRate, sweep.durationSeconds, sweep.f1, sweep.f2, sweep.sweep.size (), h};
 }
 
@@ -258,7 +291,9 @@ DistortionResult analyzeHarmonics (const SweepImpulse& impulse, const LogSweep& 
     }
 
     const int peak = impulse.peakIndex;
-    const auto excerpts = takeExcerpts (impulse, L, fs, W, F);
+    juce::dsp::FFT fft (fftOrder (F));
+    std::vector<float> buffer;
+    const auto excerpts = takeExcerpts (impulse, L, fs, W, fft, buffer);
     const auto& fundamental = excerpts.fundamental;
     const auto& harmonic = excerpts.harmonic;
     if (fundamental.empty ())
@@ -266,7 +301,7 @@ DistortionResult analyzeHarmonics (const SweepImpulse& impulse, const LogSweep& 
 
     const double B = fs / F;
     const long noiseCentre = std::max ((long) W, peak - std::lround (std::log (12.0) * L * fs));
-    const auto noise = segmentSpectrum (impulse, (int) noiseCentre, W, F);
+    const auto noise = excerptSpectrum (impulse, (int) noiseCentre, W, fft, buffer);
 
     const double K = std::max ({1.2 * sweep.f1, 20.0, onsetLimitHz (sweep, L, fs, W, F)});
     const double top = std::min (fs / 2.0, sweep.f2);
