@@ -12,12 +12,14 @@
 #include "live/ScopeRingBuffer.h"
 #include "live/ScopeRingMirror.h"
 #include "support/Signals.h"
+#include "widgets/SpectrumDisplay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -215,3 +217,34 @@ BENCHMARK (BM_ScopeScreenRepaint)
     ->ArgNames ({"window", "push"})
     ->ArgsProduct ({{48, 4800, 96000}, {1, 0}})
     ->Unit (benchmark::kMicrosecond);
+
+// The yardstick for the screen: one repaint of the spectrum chart at the same 800 x 436, six smooth
+// 8193-bin curves with peak hold, the view still (moving 0) or nudged before every frame (1).
+static void BM_ScopeScreenSpectrumChartReference (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    SpectrumDisplay chart;
+    chart.stopTimer ();
+    chart.setSize (800, 436);
+    chart.peakHold = true;
+    const juce::uint32 colours[] = {0xff0a84ff, 0xff30d158, 0xffff9f0a, 0xffbf5af2, 0xffff453a, 0xff64d2ff};
+    for (int i = 0; i < SpectrumDisplay::numCurves; ++i)
+    {
+        std::vector<float> v (8193);
+        for (size_t k = 0; k < v.size (); ++k)
+            v[k] = -30.0f - (2.0f + (float) i) * std::log2 ((float) (k + 1));
+        chart.setCurve (i, v, juce::Colour (colours[i]), "curve", i == 0);
+    }
+    juce::Image image (juce::Image::ARGB, chart.getWidth (), chart.getHeight (), true);
+    const bool moving = state.range (0) != 0;
+    int frame = 0;
+    for (auto _ : state)
+    {
+        if (moving)
+            chart.minHz = 20.0f + 0.001f * (float) (++frame % 2);
+        juce::Graphics g (image);
+        chart.paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (image.getPixelAt (100, 100));
+    }
+}
+BENCHMARK (BM_ScopeScreenSpectrumChartReference)->ArgName ("moving")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);

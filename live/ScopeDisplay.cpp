@@ -1,20 +1,16 @@
 #include "live/ScopeDisplay.h"
 
 #include "live/ScopeCapture.h"
+#include "live/ScopeEnvelope.h"
 #include "widgets/ChartAxis.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace
 {
 constexpr int left = 40, top = 8;
-
-void appendLimited (std::deque<std::vector<float>>& history, const std::vector<float>& frame)
-{
-    history.push_back (frame);
-    while (history.size () > ScopeDisplay::maxFrames)
-        history.pop_front ();
-}
 
 juce::uint8 alphaByte (float a)
 {
@@ -43,24 +39,40 @@ ScopeDisplay::ScopeDisplay ()
 
 ScopeDisplay::~ScopeDisplay () = default;
 
+void ScopeDisplay::append (std::deque<std::vector<float>>& history, TraceInk& ink, const std::vector<float>& frame)
+{
+    // A frame and its ink leave together, so a new frame never meets a dropped frame's ink.
+    ink.follow (history.size (), ink.plot, ink.voltsPerDiv, ink.offset);
+    history.push_back (frame);
+    ink.frames.emplace_back ();
+    while (history.size () > maxFrames)
+    {
+        history.pop_front ();
+        ink.frames.pop_front ();
+    }
+}
+
 void ScopeDisplay::pushFrames (const std::vector<float>& ch1, const std::vector<float>& ch2)
 {
     if (!ch1.empty ())
-        appendLimited (ch1History, ch1);
+        append (ch1History, ch1Ink, ch1);
     if (!ch2.empty ())
-        appendLimited (ch2History, ch2);
+        append (ch2History, ch2Ink, ch2);
     if (mathVisible)
     {
         auto m = scope::mathFrame (ch1, ch2, mathOp);
         if (!m.empty ())
-            appendLimited (mathHistory, m);
+            append (mathHistory, mathInk, m);
     }
+    ++version;
     repaint ();
 }
 
 void ScopeDisplay::setSnapshots (const std::vector<ScopeSnapshot>& list)
 {
     snapshots = list;
+    snapshotInk.frames.clear ();
+    ++version;
     repaint ();
 }
 
@@ -69,6 +81,10 @@ void ScopeDisplay::clearHistory ()
     ch1History.clear ();
     ch2History.clear ();
     mathHistory.clear ();
+    ch1Ink.frames.clear ();
+    ch2Ink.frames.clear ();
+    mathInk.frames.clear ();
+    ++version;
     repaint ();
 }
 
@@ -124,20 +140,260 @@ juce::Path ScopeDisplay::makeTracePath (const std::vector<float>& frame, juce::R
     return path;
 }
 
-void ScopeDisplay::drawTraces (juce::Graphics& g, const std::deque<std::vector<float>>& history, juce::uint32 colour,
-                               float voltsPerDiv, float offset) const
+bool ScopeDisplay::FrameInk::isOf (const std::vector<float>& frame) const
 {
+    return data == frame.data () && size == frame.size ();
+}
+
+void ScopeDisplay::TraceInk::follow (size_t held, juce::Rectangle<int> newPlot, float newVoltsPerDiv, float newOffset)
+{
+    if (newPlot != plot || newVoltsPerDiv != voltsPerDiv || newOffset != offset)
+    {
+        frames.clear ();
+        plot = newPlot;
+        voltsPerDiv = newVoltsPerDiv;
+        offset = newOffset;
+    }
+    frames.resize (held);
+}
+
+bool ScopeDisplay::LayerState::operator== (const LayerState& o) const
+{
+    const auto tie = [] (const LayerState& s)
+    {
+        return std::tie (s.version, s.w, s.h, s.ch1Visible, s.ch2Visible, s.mathVisible, s.persistence,
+                         s.ch1VoltsPerDiv, s.ch2VoltsPerDiv, s.mathVoltsPerDiv, s.ch1Offset, s.ch2Offset);
+    };
+    return tie (*this) == tie (o);
+}
+
+ScopeDisplay::FrameInk ScopeDisplay::drawFrame (const std::vector<float>& frame, juce::Colour colour, float width,
+                                                bool roundEnds, float voltsPerDiv, float offset) const
+{
+    FrameInk ink;
+    ink.data = frame.data ();
+    ink.size = frame.size ();
     const auto plot = plotArea ();
+    const int W = plot.getWidth ();
+    if (frame.empty ())
+        return ink;
+
+    if ((int) frame.size () <= W || W <= 0)
+    {
+        // No more samples than pixel columns: the line through the samples, stroked.
+        const auto path = makeTracePath (frame, plot, voltsPerDiv, offset);
+        const auto area = path.getBounds ().expanded (width * 0.5f + 1.0f).getSmallestIntegerContainer ();
+        ink.origin = area.getPosition ();
+        ink.image = juce::Image (juce::Image::ARGB, area.getWidth (), area.getHeight (), true);
+        juce::Graphics g (ink.image);
+        g.setOrigin (-ink.origin);
+        g.setColour (colour);
+        g.strokePath (path,
+                      juce::PathStrokeType (width, juce::PathStrokeType::curved,
+                                            roundEnds ? juce::PathStrokeType::rounded : juce::PathStrokeType::butt));
+        return ink;
+    }
+
+    // More samples than columns: per column the span the stroked line covers there, reaching as
+    // far into the neighbouring columns as the line's width, widened by half the width above
+    // and below.
+    const auto spans = scope::columnSpans (frame.data (), frame.size (), W, std::max (0.0f, (width - 1.0f) * 0.5f));
+    const auto yAxis = levelAxis (plot.getHeight (), voltsPerDiv);
+    const float yMin = (float) top - 2.0f, yMax = (float) (top + plot.getHeight () + 2);
+    const float half = width * 0.5f;
+    ink.columns.resize (spans.size ());
+    for (size_t c = 0; c < spans.size (); ++c)
+        ink.columns[c] = {juce::jlimit (yMin, yMax, yAxis.toPixel (spans[c].hi + offset)) - half,
+                          juce::jlimit (yMin, yMax, yAxis.toPixel (spans[c].lo + offset)) + half};
+    return ink;
+}
+
+void ScopeDisplay::blendImage (juce::Image::BitmapData& pixels, const Stroke& stroke) const
+{
+    const auto& ink = *stroke.ink;
+    const juce::Image::BitmapData src (ink.image, juce::Image::BitmapData::readOnly);
+    const auto area = juce::Rectangle<int> (ink.origin.x, ink.origin.y, src.width, src.height)
+                          .getIntersection ({pixels.width, pixels.height});
+    for (int y = area.getY (); y < area.getBottom (); ++y)
+        for (int x = area.getX (); x < area.getRight (); ++x)
+        {
+            auto p =
+                *reinterpret_cast<const juce::PixelARGB*> (src.getPixelPointer (x - ink.origin.x, y - ink.origin.y));
+            if (p.getAlpha () == 0)
+                continue;
+            p.multiplyAlpha (stroke.alpha);
+            reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y))->blend (p);
+        }
+    inked = inked.getUnion (area);
+}
+
+// Column by column, the rows are cut where any stroke's cover starts or ends. A row holding such
+// an end is composed from every stroke's share of it; between two such rows each stroke covers
+// all rows or none, so their composite is formed once and laid over the whole run of rows.
+void ScopeDisplay::blendColumns (juce::Image::BitmapData& pixels, const Stroke* strokes, size_t count) const
+{
+    const size_t columns = strokes[0].ink->columns.size ();
+    std::vector<int> cuts;
+    cuts.reserve (2 * count);
+    for (size_t c = 0; c < columns; ++c)
+    {
+        const int x = left + (int) c;
+        if (x < 0 || x >= pixels.width)
+            continue;
+        cuts.clear ();
+        for (size_t k = 0; k < count; ++k)
+        {
+            const auto [y0, y1] = strokes[k].ink->columns[c];
+            cuts.push_back ((int) std::floor (y0));
+            cuts.push_back ((int) std::floor (y1));
+        }
+        std::sort (cuts.begin (), cuts.end ());
+        cuts.erase (std::unique (cuts.begin (), cuts.end ()), cuts.end ());
+
+        // The strokes' composite over rows [r0, r1), given each stroke's cover of them.
+        const auto composite = [&] (int r0, int r1, bool partial)
+        {
+            juce::PixelARGB sum (0, 0, 0, 0);
+            for (size_t k = 0; k < count; ++k)
+            {
+                const auto [y0, y1] = strokes[k].ink->columns[c];
+                if (!partial)
+                {
+                    if (y0 <= (float) r0 && y1 >= (float) r1)
+                        sum.blend (strokes[k].colour);
+                    continue;
+                }
+                const float cover = std::min ((float) r1, y1) - std::max ((float) r0, y0);
+                if (cover >= 1.0f)
+                    sum.blend (strokes[k].colour);
+                else if (cover > 0.0f)
+                {
+                    auto p = strokes[k].colour;
+                    p.multiplyAlpha (juce::roundToInt (cover * 255.0f));
+                    sum.blend (p);
+                }
+            }
+            return sum;
+        };
+        const auto lay = [&] (int r0, int r1, juce::PixelARGB p)
+        {
+            r0 = std::max (r0, 0);
+            r1 = std::min (r1, pixels.height);
+            if (p.getAlpha () == 0 || r1 <= r0)
+                return;
+            auto* line = pixels.getPixelPointer (x, r0);
+            for (int r = r0; r < r1; ++r, line += pixels.lineStride)
+            {
+                auto* dest = reinterpret_cast<juce::PixelARGB*> (line);
+                if (p.getAlpha () == 255)
+                    dest->set (p);
+                else
+                    dest->blend (p);
+            }
+        };
+        for (size_t i = 0; i < cuts.size (); ++i)
+        {
+            const int r = cuts[i];
+            lay (r, r + 1, composite (r, r + 1, true));
+            if (i + 1 < cuts.size () && cuts[i + 1] > r + 1)
+                lay (r + 1, cuts[i + 1], composite (r + 1, r + 2, false));
+        }
+        if (!cuts.empty ())
+            inked = inked.getUnion ({x, cuts.front (), 1, cuts.back () + 1 - cuts.front ()});
+    }
+}
+
+void ScopeDisplay::addTrace (std::vector<Stroke>& strokes, const std::deque<std::vector<float>>& history, TraceInk& ink,
+                             juce::uint32 colour, float voltsPerDiv, float offset) const
+{
+    ink.follow (history.size (), plotArea (), voltsPerDiv, offset);
     const size_t n = history.size ();
     for (size_t i = 0; i < n; ++i)
     {
         const bool newest = i == n - 1;
+        auto& held = ink.frames[i];
+        auto& drawn = newest ? held.thick : held.thin;
+        if (!drawn.isOf (history[i]))
+            drawn = drawFrame (history[i], juce::Colour (colour), newest ? 2.0f : 1.0f, true, voltsPerDiv, offset);
+        if (!newest)
+            held.thick = {};
         const float a = (persistence && !newest) ? (float) (i + 1) / (float) n * 0.5f : 1.0f;
-        g.setColour (juce::Colour (colour).withAlpha (alphaByte (a)));
-        g.strokePath (
-            makeTracePath (history[i], plot, voltsPerDiv, offset),
-            juce::PathStrokeType (newest ? 2.0f : 1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        const int alpha = alphaByte (a);
+        auto p = juce::Colour (colour).getPixelARGB ();
+        p.multiplyAlpha (alpha);
+        strokes.push_back ({&drawn, p, alpha});
     }
+}
+
+void ScopeDisplay::composeTraces () const
+{
+    LayerState now;
+    now.version = version;
+    now.w = getWidth ();
+    now.h = getHeight ();
+    now.ch1Visible = ch1Visible;
+    now.ch2Visible = ch2Visible;
+    now.mathVisible = mathVisible;
+    now.persistence = persistence;
+    now.ch1VoltsPerDiv = ch1VoltsPerDiv;
+    now.ch2VoltsPerDiv = ch2VoltsPerDiv;
+    now.mathVoltsPerDiv = mathVoltsPerDiv;
+    now.ch1Offset = ch1Offset;
+    now.ch2Offset = ch2Offset;
+    if (layer.isValid () && now == layerState)
+        return;
+    layerState = now;
+    if (now.w <= 0 || now.h <= 0)
+    {
+        layer = {};
+        return;
+    }
+    if (layer.getWidth () != now.w || layer.getHeight () != now.h)
+        layer = juce::Image (juce::Image::ARGB, now.w, now.h, true);
+    else if (!inked.isEmpty ())
+        layer.clear (inked);
+    inked = {};
+
+    std::vector<Stroke> strokes;
+    if (ch1Visible)
+        addTrace (strokes, ch1History, ch1Ink, ch1Colour, ch1VoltsPerDiv, ch1Offset);
+    if (ch2Visible)
+        addTrace (strokes, ch2History, ch2Ink, ch2Colour, ch2VoltsPerDiv, ch2Offset);
+    if (mathVisible)
+        addTrace (strokes, mathHistory, mathInk, mathColour, mathVoltsPerDiv, 0.0f);
+    snapshotInk.follow (snapshots.size (), plotArea (), ch1VoltsPerDiv, ch1Offset);
+    for (size_t i = 0; i < snapshots.size (); ++i)
+    {
+        const auto& s = snapshots[i];
+        if (s.ch1.empty ())
+            continue;
+        const auto colour = juce::Colour (s.colour).withAlpha ((juce::uint8) 0xff);
+        auto& drawn = snapshotInk.frames[i].thin;
+        if (!drawn.isOf (s.ch1))
+            drawn = drawFrame (s.ch1, colour, 1.5f, false, ch1VoltsPerDiv, ch1Offset);
+        auto p = colour.getPixelARGB ();
+        p.multiplyAlpha (0xbf);
+        strokes.push_back ({&drawn, p, 0xbf});
+    }
+
+    // In order; strokes drawn as column spans are composed together, a run at a time.
+    juce::Image::BitmapData pixels (layer, juce::Image::BitmapData::readWrite);
+    for (size_t i = 0; i < strokes.size ();)
+    {
+        if (strokes[i].ink->image.isValid () || strokes[i].ink->columns.empty ())
+        {
+            if (strokes[i].ink->image.isValid ())
+                blendImage (pixels, strokes[i]);
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < strokes.size () && !strokes[j].ink->columns.empty ())
+            ++j;
+        blendColumns (pixels, strokes.data () + i, j - i);
+        i = j;
+    }
+    inked = inked.getIntersection (layer.getBounds ());
 }
 
 void ScopeDisplay::paint (juce::Graphics& g)
@@ -171,21 +427,11 @@ void ScopeDisplay::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0x9938383a));
     g.drawRect (plot, 1);
 
-    if (ch1Visible)
-        drawTraces (g, ch1History, ch1Colour, ch1VoltsPerDiv, ch1Offset);
-    if (ch2Visible)
-        drawTraces (g, ch2History, ch2Colour, ch2VoltsPerDiv, ch2Offset);
-    if (mathVisible)
-        drawTraces (g, mathHistory, mathColour, mathVoltsPerDiv, 0.0f);
-
-    for (const auto& s : snapshots)
-    {
-        if (s.ch1.empty ())
-            continue;
-        g.setColour (juce::Colour (s.colour).withAlpha ((juce::uint8) 0xbf));
-        g.strokePath (makeTracePath (s.ch1, plot, ch1VoltsPerDiv, ch1Offset),
-                      juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
-    }
+    // Traces (CH1, CH2, math; older frames first) and then snapshots, composed once per change.
+    composeTraces ();
+    g.setOpacity (1.0f);
+    if (!inked.isEmpty ())
+        g.drawImageAt (layer.getClippedImage (inked), inked.getX (), inked.getY ());
 
     const float plotTop = (float) top, plotBottom = (float) (top + H);
 

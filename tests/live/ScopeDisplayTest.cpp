@@ -1,9 +1,12 @@
 #include "live/ScopeDisplay.h"
 
 #include "support/Gui.h"
+#include "support/Signals.h"
 #include "support/WidgetImages.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -242,4 +245,186 @@ TEST (ScopeDisplay, ZoomButtonsAndWheelReachThePage)
     EXPECT_FLOAT_EQ (d.triggerLevel, 0.2f);
     widgetimg::wheel (d, {400.0f, 200.0f}, 40.0f);
     EXPECT_FLOAT_EQ (d.triggerLevel, 1.0f);
+}
+
+namespace
+{
+// The line through every sample, placed as the screen places a frame.
+juce::Path everySample (const ScopeDisplay& d, const std::vector<float>& frame, float voltsPerDiv, float offset)
+{
+    const auto plot = d.plotArea ();
+    juce::Path p;
+    for (size_t i = 0; i < frame.size (); ++i)
+    {
+        const float x = (float) plot.getX () + (float) i / (float) frame.size () * (float) plot.getWidth ();
+        const float y = juce::jlimit ((float) plot.getY () - 2.0f, (float) plot.getBottom () + 2.0f,
+                                      d.levelToY (frame[i], voltsPerDiv, offset));
+        i == 0 ? p.startNewSubPath (x, y) : p.lineTo (x, y);
+    }
+    return p;
+}
+
+// Pixels at least half way from the empty screen towards the trace colour, column by column.
+std::vector<std::vector<bool>> litPixels (const juce::Image& img, const juce::Image& empty, juce::Colour trace)
+{
+    std::vector<std::vector<bool>> lit ((size_t) img.getWidth (), std::vector<bool> ((size_t) img.getHeight ()));
+    for (int x = 0; x < img.getWidth (); ++x)
+        for (int y = 0; y < img.getHeight (); ++y)
+        {
+            const auto b = empty.getPixelAt (x, y), p = img.getPixelAt (x, y), full = testgui::over (b, trace);
+            const float d[] = {(float) full.getRed () - (float) b.getRed (),
+                               (float) full.getGreen () - (float) b.getGreen (),
+                               (float) full.getBlue () - (float) b.getBlue ()};
+            const float e[] = {(float) p.getRed () - (float) b.getRed (), (float) p.getGreen () - (float) b.getGreen (),
+                               (float) p.getBlue () - (float) b.getBlue ()};
+            lit[(size_t) x][(size_t) y] =
+                d[0] * e[0] + d[1] * e[1] + d[2] * e[2] >= 0.5f * (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        }
+    return lit;
+}
+
+// Pixels of column x lit in a with no lit pixel of b within one pixel (the 3 x 3 around it).
+int strays (const std::vector<std::vector<bool>>& a, const std::vector<std::vector<bool>>& b, int x)
+{
+    int n = 0;
+    const int h = (int) a[(size_t) x].size ();
+    for (int y = 0; y < h; ++y)
+    {
+        if (!a[(size_t) x][(size_t) y])
+            continue;
+        bool near = false;
+        for (int dx = -1; dx <= 1 && !near; ++dx)
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+            {
+                const int u = x + dx, v = y + dy;
+                near = u >= 0 && v >= 0 && u < (int) b.size () && v < h && b[(size_t) u][(size_t) v];
+            }
+        n += near ? 0 : 1;
+    }
+    return n;
+}
+
+std::vector<float> square (int n, double hz, float amplitude)
+{
+    std::vector<float> v ((size_t) n);
+    for (int i = 0; i < n; ++i)
+        v[(size_t) i] = std::fmod ((double) i * hz / 48000.0, 1.0) < 0.5 ? amplitude : -amplitude;
+    return v;
+}
+} // namespace
+
+// A long frame is drawn from each pixel column's span, joined to its neighbours: every pixel it
+// lights lies within one pixel of a pixel that stroking every sample lights, and the other way
+// round. (A pixel is lit when at least half way to the trace colour; within one pixel rather than
+// exactly, as antialiasing puts a steep line's half-covered edge a fraction of a pixel either way.)
+TEST (ScopeDisplay, LongFramesLightThePixelsOfEverySampleWithinOnePixel)
+{
+    enum Kind
+    {
+        newest,  // 2 px, opaque
+        older,   // 1 px, opaque (persistence off)
+        faded,   // 1 px at alpha 64 (persistence on, two frames)
+        snapshot // 1.5 px, flat ends, alpha 0xbf
+    };
+    struct Case
+    {
+        const char* signal;
+        int samples, width;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"sine", 4800, 800, newest},     {"sine", 4800, 800, older},     {"sine", 9600, 800, faded},
+        {"sine", 96000, 800, newest},    {"sine", 96000, 800, snapshot}, {"sine", 4800, 401, older},
+        {"slow", 4800, 800, newest},     {"slow", 4800, 1176, older},    {"square", 9600, 800, newest},
+        {"square", 4800, 401, snapshot}, {"clipped", 4800, 800, newest}, {"sine", 2000, 1176, newest},
+    };
+    const juce::Colour amber (0xfff59e0b);
+    for (const auto& c : cases)
+    {
+        const juce::String name = juce::String (c.signal) + " " + juce::String (c.samples) + " samples, width " +
+                                  juce::String (c.width) + ", kind " + juce::String ((int) c.kind);
+        const juce::String sig (c.signal);
+        std::vector<float> frame;
+        if (sig == "sine")
+        {
+            frame = testsig::sine (c.samples, 48000.0, 1000.0, 0.8);
+            const auto noise = testsig::whiteNoise (c.samples, 3u, 0.05);
+            for (size_t i = 0; i < frame.size (); ++i)
+                frame[i] += noise[i];
+        }
+        else if (sig == "slow")
+            frame = testsig::sine (c.samples, 48000.0, 50.0, 0.6);
+        else if (sig == "square")
+            frame = square (c.samples, 200.0, 0.7f);
+        else
+            frame = testsig::sine (c.samples, 48000.0, 300.0, 2.5); // beyond the plot: held 2 px outside
+
+        Screen s (c.width, 436);
+        auto& d = s.display;
+        d.ch2Visible = false;
+        d.triggerLevel = -2.0f; // marker on the plot's bottom edge
+        const auto empty = s.image ();
+        const juce::Colour off = juce::Colour (ScopeDisplay::ch1Colour);
+        const std::vector<float> aboveThePlot (8, 3.0f); // a newest frame drawn outside the plot
+
+        auto ref = empty.createCopy ();
+        juce::Graphics g (ref);
+        juce::Colour trace = off;
+        if (c.kind == snapshot)
+        {
+            trace = amber.withAlpha ((juce::uint8) 0xbf);
+            d.setSnapshots ({{frame, {}, amber.getARGB ()}});
+            g.setColour (trace);
+            g.strokePath (everySample (d, frame, 0.5f, 0.0f),
+                          juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+        }
+        else if (c.kind == newest)
+        {
+            d.pushFrames (frame, {});
+            g.setColour (trace);
+            g.strokePath (everySample (d, frame, 0.5f, 0.0f),
+                          juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        }
+        else
+        {
+            d.persistence = c.kind == faded;
+            if (c.kind == faded)
+                trace = trace.withAlpha ((juce::uint8) 64);
+            d.pushFrames (frame, {});
+            d.pushFrames (aboveThePlot, {});
+            g.setColour (trace);
+            g.strokePath (everySample (d, frame, 0.5f, 0.0f),
+                          juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            g.setColour (off);
+            g.strokePath (everySample (d, aboveThePlot, 0.5f, 0.0f),
+                          juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        }
+        const auto want = litPixels (ref, empty, trace), got = litPixels (s.image (), empty, trace);
+
+        // The trigger arrow and the zero marker cover the plot's first and last nine columns.
+        const auto plot = d.plotArea ();
+        int worst = 0, worstX = -1;
+        for (int x = plot.getX () + 9; x < plot.getRight () - 9; ++x)
+        {
+            const int n = strays (want, got, x) + strays (got, want, x);
+            if (n > worst)
+            {
+                worst = n;
+                worstX = x;
+            }
+        }
+        // At alpha 64 a half-covered pixel lies within rounding of the halfway mark: one may flip.
+        EXPECT_LE (worst, c.kind == faded ? 1 : 0) << name << ", " << worst << " pixels astray in column " << worstX;
+    }
+
+    // The whole screen as a page shows it, for a look: persistence, math, a snapshot and cursors.
+    Screen busy;
+    auto& d = busy.display;
+    d.persistence = d.mathVisible = d.cursorsVisible = true;
+    d.triggerLevel = 0.2f;
+    for (int k = 0; k < 4; ++k)
+        d.pushFrames (testsig::sine (4800, 48000.0, 1000.0, 0.8, 0.4 * k),
+                      testsig::sine (4800, 48000.0, 200.0, 0.5, 0.3 * k));
+    d.setSnapshots ({{testsig::sine (96000, 48000.0, 1000.0, 0.3), {}, 0xff34d399}});
+    widgetimg::saveScreenshot (busy.image (), "scope_screen_busy");
 }
