@@ -346,6 +346,7 @@ void ScopeDisplay::composeTraces () const
     if (now.w <= 0 || now.h <= 0)
     {
         layer = {};
+        inked = {};
         return;
     }
     if (layer.getWidth () != now.w || layer.getHeight () != now.h)
