@@ -9,7 +9,7 @@ target_link_libraries(vyr_juce
     juce::juce_audio_processors juce::juce_audio_utils juce::juce_dsp
   PUBLIC
     juce::juce_recommended_config_flags
-    PkgConfig::VYR_CODECS ${FFTW3F_LIBRARY} pthread dl rt)
+    PkgConfig::VYR_CODECS ${FFTW3F_THREADS_LIBRARY} ${FFTW3F_LIBRARY} pthread dl rt)
 
 target_compile_definitions(vyr_juce
   PUBLIC

@@ -1,5 +1,9 @@
 #include "engine/SpectrumAnalyzer.h"
 
+#include "engine/FftwPlanner.h"
+
+#include <fftw3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <thread>
@@ -16,26 +20,29 @@ int roundUpToPowerOfTwo (int requested)
     return 1 << order;
 }
 
-// fftData as complex values: the transform's input (size values) followed by its output.
-juce::dsp::Complex<float>* complexView (std::vector<float>& data) noexcept
+float* allocateZeroed (size_t count)
 {
-    return reinterpret_cast<juce::dsp::Complex<float>*> (data.data ());
-}
-
-int orderOf (int size)
-{
-    int order = 0;
-    while ((1 << order) < size)
-        ++order;
-    return order;
+    auto* buffer = fftwf_alloc_real (count);
+    if (buffer == nullptr)
+        throw std::bad_alloc ();
+    std::fill (buffer, buffer + count, 0.0f);
+    return buffer;
 }
 } // namespace
 
 SpectrumAnalyzer::SpectrumAnalyzer (int requestedSize)
     : size (roundUpToPowerOfTwo (requestedSize)), ring (1, size), window ((size_t) size),
-      fft (std::make_unique<juce::dsp::FFT> (orderOf (size))), fftData ((size_t) size * 4, 0.0f)
+      windowed (allocateZeroed ((size_t) size)), bins (allocateZeroed ((size_t) size + 2))
 {
     ring.clear ();
+
+    // A real-to-complex plan between the analyser's own two buffers: out of place, it runs without taking
+    // memory at any size, and it is executed only on these buffers, so it may rely on their alignment.
+    makeFftwPlannerThreadSafe ();
+    plan.reset (
+        fftwf_plan_dft_r2c_1d (size, windowed.get (), reinterpret_cast<fftwf_complex*> (bins.get ()), FFTW_ESTIMATE));
+    if (plan == nullptr)
+        throw std::bad_alloc ();
 
     double sumSquares = 0.0;
     for (int i = 0; i < size; ++i)
@@ -52,6 +59,18 @@ SpectrumAnalyzer::SpectrumAnalyzer (int requestedSize)
         for (int i = 0; i < getNumBins (); ++i)
             slot.values[(size_t) i].store (emptyDb, std::memory_order_relaxed);
     }
+}
+
+SpectrumAnalyzer::~SpectrumAnalyzer () = default;
+
+void SpectrumAnalyzer::FftwRelease::operator() (float* buffer) const noexcept
+{
+    fftwf_free (buffer);
+}
+
+void SpectrumAnalyzer::FftwRelease::operator() (fftwf_plan_s* p) const noexcept
+{
+    fftwf_destroy_plan (p);
 }
 
 void SpectrumAnalyzer::pushSamples (const float* data, int n) noexcept
@@ -79,13 +98,13 @@ void SpectrumAnalyzer::pushSamples (const float* data, int n) noexcept
 
     if (filled == size)
     {
-        // Oldest sample first, windowed straight into the transform's input as real parts.
-        auto* frame = complexView (fftData);
+        // Oldest sample first, windowed straight into the transform's input.
+        float* frame = windowed.get ();
         const int tail = size - writeIndex;
         for (int j = 0; j < tail; ++j)
-            frame[j] = {dest[writeIndex + j] * window[(size_t) j], 0.0f};
+            frame[j] = dest[writeIndex + j] * window[(size_t) j];
         for (int j = tail; j < size; ++j)
-            frame[j] = {dest[j - tail] * window[(size_t) j], 0.0f};
+            frame[j] = dest[j - tail] * window[(size_t) j];
         computeSpectrum ();
     }
 
@@ -94,11 +113,9 @@ void SpectrumAnalyzer::pushSamples (const float* data, int n) noexcept
 
 void SpectrumAnalyzer::computeSpectrum () noexcept
 {
-    // The complex transform from one half of fftData into the other: the FFT library's in-place
-    // real transform takes scratch memory on every call, which the audio thread must not do.
-    const auto* frame = complexView (fftData);
-    auto* bins = complexView (fftData) + size;
-    fft->perform (frame, bins, false);
+    // Executing a plan is thread-safe and, for this out-of-place plan, allocation-free.
+    fftwf_execute_dft_r2c (plan.get (), windowed.get (), reinterpret_cast<fftwf_complex*> (bins.get ()));
+    const float* spectrum = bins.get ();
 
     const bool publishB = !front.load (std::memory_order_relaxed);
     Slot& slot = slots[publishB ? 1 : 0];
@@ -109,8 +126,8 @@ void SpectrumAnalyzer::computeSpectrum () noexcept
     {
         // Scaled before squaring, so only a bin louder than 1e19 full scale could overflow. The 1e-20 power
         // floor is the 1e-10 amplitude floor.
-        const float re = bins[i].real () * scale;
-        const float im = bins[i].imag () * scale;
+        const float re = spectrum[2 * i] * scale;
+        const float im = spectrum[2 * i + 1] * scale;
         slot.values[(size_t) i].store (10.0f * std::log10 (std::max (1e-20f, re * re + im * im)),
                                        std::memory_order_relaxed);
     }

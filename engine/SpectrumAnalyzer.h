@@ -8,18 +8,21 @@
 // A reader therefore never keeps a frame that the writer was refilling underneath it.
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+struct fftwf_plan_s;
+
 class SpectrumAnalyzer
 {
 public:
     // The size is rounded up to a power of two, at least 4 and at most 2^20.
+    // Plans the transform: message thread (or any thread but the audio thread).
     explicit SpectrumAnalyzer (int requestedSize);
+    ~SpectrumAnalyzer ();
 
     // Audio thread. Allocation-free and lock-free; a null block or n <= 0 does nothing. Only the newest N
     // samples of a block count; once N samples are held, each call publishes one spectrum of the newest N.
@@ -51,7 +54,14 @@ private:
         std::atomic<uint32_t> sequence{0};
     };
 
-    // Transforms the windowed frame in fftData[0..size) and publishes its spectrum.
+    // Hands FFTW's buffers and plans back to it.
+    struct FftwRelease
+    {
+        void operator() (float* buffer) const noexcept;
+        void operator() (fftwf_plan_s* plan) const noexcept;
+    };
+
+    // Transforms the windowed frame and publishes its spectrum.
     void computeSpectrum () noexcept;
     void beginWrite (Slot& slot) noexcept;
     void endWrite (Slot& slot) noexcept;
@@ -62,8 +72,11 @@ private:
     int filled = 0;
     std::vector<float> window;
     float windowGain = 1.0f;
-    std::unique_ptr<juce::dsp::FFT> fft;
-    std::vector<float> fftData;
+    // The windowed frame (N floats, oldest sample first) and its transform (N/2 + 1 complex values,
+    // interleaved), both aligned as FFTW's vector code wants; the plan is made once for exactly these two.
+    std::unique_ptr<float, FftwRelease> windowed;
+    std::unique_ptr<float, FftwRelease> bins;
+    std::unique_ptr<fftwf_plan_s, FftwRelease> plan;
     Slot slots[2]; // spectrumA, spectrumB
     std::atomic<bool> ready{false};
     std::atomic<bool> front{false};   // false: slot A is published; true: slot B

@@ -1,11 +1,14 @@
 #include "engine/SpectrumAnalyzer.h"
 
+#include "support/AllocationCounter.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -43,6 +46,36 @@ double expectedPowerSum (const float* frame, int n)
         nyquist += (i % 2 == 0) ? xw : -xw;
     }
     return num / den + (dc * dc + nyquist * nyquist) / (n * den);
+}
+
+// Plain iterative radix-2 transform in double precision, n a power of two.
+std::vector<std::complex<double>> transformInDouble (std::vector<std::complex<double>> x)
+{
+    const size_t n = x.size ();
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+        for (; (j & bit) != 0; bit >>= 1)
+            j ^= bit;
+        j |= bit;
+        if (i < j)
+            std::swap (x[i], x[j]);
+    }
+    std::vector<std::complex<double>> twiddles (n / 2);
+    for (size_t k = 0; k < n / 2; ++k)
+        twiddles[k] = std::polar (1.0, -2.0 * testsig::pi * (double) k / (double) n);
+    for (size_t len = 2; len <= n; len <<= 1)
+    {
+        for (size_t start = 0; start < n; start += len)
+            for (size_t k = 0; k < len / 2; ++k)
+            {
+                const auto a = x[start + k];
+                const auto b = x[start + k + len / 2] * twiddles[k * (n / len)];
+                x[start + k] = a + b;
+                x[start + k + len / 2] = a - b;
+            }
+    }
+    return x;
 }
 } // namespace
 
@@ -95,6 +128,120 @@ TEST (SpectrumAnalyzer, ParsevalHoldsForAnyBlock)
             EXPECT_NEAR (powerSum (spectrumOf (analyzer)) / expectedPowerSum (lastFrame, size), 1.0, 0.001) << size;
         }
     }
+}
+
+// Every bin against the same frame windowed and transformed in double precision. A float transform of
+// log2 N stages may be off in any bin by up to log2 N float epsilons of the frame's absolute sum; the
+// readings in dB carry a float's relative rounding besides.
+TEST (SpectrumAnalyzer, EveryBinMatchesADoublePrecisionTransformOfTheFrame)
+{
+    for (int size : {4, 8, 1024, 16384, 1 << 17, 1 << 20})
+    {
+        // A loud sine between two bins over quiet noise; the second push leaves the newest sample mid-ring.
+        const int first = size + 77, second = size / 2 + 1;
+        auto signal = testsig::whiteNoise (first + second, 11, 0.01);
+        const auto sine = testsig::sineAtBin (first + second, size, size / 8.0 + 0.5, 0.7);
+        for (size_t i = 0; i < signal.size (); ++i)
+            signal[i] += sine[i];
+        SpectrumAnalyzer analyzer (size);
+        analyzer.pushSamples (signal.data (), first);
+        analyzer.pushSamples (signal.data () + first, second);
+        const auto spectrum = spectrumOf (analyzer);
+        ASSERT_EQ ((int) spectrum.size (), size / 2 + 1);
+
+        const float* frame = signal.data () + first + second - size;
+        std::vector<std::complex<double>> windowed ((size_t) size);
+        double sumSquares = 0.0, absoluteSum = 0.0;
+        for (int i = 0; i < size; ++i)
+        {
+            const double w = 0.5 * (1.0 - std::cos (2.0 * testsig::pi * i / (size - 1)));
+            windowed[(size_t) i] = frame[i] * w;
+            sumSquares += w * w;
+            absoluteSum += std::abs (frame[i] * w);
+        }
+        const auto bins = transformInDouble (windowed);
+        const double scale = 1.0 / std::sqrt (2.0 * sumSquares / size) / (size / 2.0);
+        const double rounding = std::log2 ((double) size) * std::pow (2.0, -24) * absoluteSum * scale;
+
+        double worst = 0.0;
+        for (int i = 0; i <= size / 2; ++i)
+        {
+            const double expected = std::abs (bins[(size_t) i]) * scale;
+            const double measured = std::pow (10.0, spectrum[(size_t) i] / 20.0);
+            worst = std::max (worst, std::abs (measured - expected) / (rounding + 1e-6 * expected));
+        }
+        EXPECT_LE (worst, 1.0) << size;
+    }
+}
+
+// Once the ring is full every push transforms a whole frame; at none of the sizes the analyser accepts may
+// that touch the heap.
+TEST (SpectrumAnalyzer, FullAnalyserAllocatesNothingAtAnySize)
+{
+    for (int size : {1 << 14, 1 << 17, 1 << 19, 1 << 20})
+    {
+        SpectrumAnalyzer analyzer (size);
+        const auto signal = testsig::pinkNoise (size + 10 * 512, 2);
+        analyzer.pushSamples (signal.data (), size - 1);
+        std::size_t allocations = 0;
+        {
+            testalloc::CountAllocations counter;
+            analyzer.pushSamples (signal.data () + size - 1, 1);
+            for (int b = 0; b < 10; ++b)
+                analyzer.pushSamples (signal.data () + size + b * 512, 512);
+            allocations = counter.count ();
+        }
+        EXPECT_EQ (allocations, 0u) << size;
+        EXPECT_EQ (analyzer.getPublishCount (), 11u) << size;
+    }
+}
+
+// Analysers are made and dropped on some threads while the framework's transforms are made and dropped on
+// others; both plan through the one FFTW planner. Every transform must still give what it gives alone.
+TEST (SpectrumAnalyzer, PlansOnManyThreadsAtOnceWithTheFrameworksTransforms)
+{
+    constexpr int firstOrder = 8, orders = 6, threads = 6, rounds = 100;
+    const auto signal = testsig::whiteNoise (1 << (firstOrder + orders - 1), 21);
+    auto analyse = [&] (int order)
+    {
+        SpectrumAnalyzer analyzer (1 << order);
+        analyzer.pushSamples (signal.data (), 1 << order);
+        std::vector<float> out;
+        analyzer.readSpectrum (out);
+        return out;
+    };
+    auto transform = [&] (int order)
+    {
+        juce::dsp::FFT fft (order);
+        std::vector<float> data ((size_t) 2 << order, 0.0f);
+        std::copy (signal.begin (), signal.begin () + (1 << order), data.begin ());
+        fft.performRealOnlyForwardTransform (data.data (), true);
+        return data;
+    };
+    std::vector<std::vector<float>> analysed, transformed;
+    for (int k = 0; k < orders; ++k)
+    {
+        analysed.push_back (analyse (firstOrder + k));
+        transformed.push_back (transform (firstOrder + k));
+    }
+
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back (
+            [&, t]
+            {
+                for (int r = 0; r < rounds; ++r)
+                {
+                    const int k = (t + r) % orders;
+                    const bool same = (t % 2 == 0) ? analyse (firstOrder + k) == analysed[(size_t) k]
+                                                   : transform (firstOrder + k) == transformed[(size_t) k];
+                    mismatches += same ? 0 : 1;
+                }
+            });
+    for (auto& w : workers)
+        w.join ();
+    EXPECT_EQ (mismatches.load (), 0);
 }
 
 TEST (SpectrumAnalyzer, SilenceAndTheEmptyState)
