@@ -5,6 +5,6 @@
 // FFTW's own lock around every plan made and destroyed. It is installed while the program starts, before
 // main and so before any thread can plan.
 
-// Installs the lock, once; later calls do nothing. Code that plans calls it first, which also keeps this
-// unit (and its start-up installation) in every program that plans.
+// Installs the lock, once; later calls do nothing. The spectrum analyser calls it before it plans, which also
+// keeps this unit, and so its start-up installation, in every program that has an analyser.
 void makeFftwPlannerThreadSafe () noexcept;
