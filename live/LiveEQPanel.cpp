@@ -453,8 +453,10 @@ void LiveEQPanel::fileChosen (const juce::File& file)
         }
         return;
     }
+    loadFailedAt.reset ();
     if (!engine.loadFile (file))
     {
+        loadFailedAt = clock ();
         fileLabel.setText ("Load failed: " + file.getFileName (), juce::dontSendNotification);
         fileLabel.setColour (juce::Label::textColourId, juce::Colour (0xffff453a));
         return;
@@ -485,7 +487,9 @@ void LiveEQPanel::updatePlaybackDisplay ()
     }
     if (draggingPosition)
         return;
-    if (engine.fileName.isNotEmpty () && engine.fileName != fileLabel.getText ())
+    if (loadFailedAt && clock () - *loadFailedAt >= loadFailureHoldMs)
+        loadFailedAt.reset ();
+    if (!loadFailedAt && engine.fileName.isNotEmpty () && engine.fileName != fileLabel.getText ())
     {
         fileLabel.setText (engine.fileName, juce::dontSendNotification);
         fileLabel.setColour (juce::Label::textColourId, secondaryText);

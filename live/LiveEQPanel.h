@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -97,8 +98,10 @@ public:
     // This page holds one of the engine's live-analyser users. Kept apart from the engine's
     // playing flag, which a device stop clears behind the page's back.
     bool analyzerHeld = false;
-    // Millisecond clock of the display-delay history; tests may replace it.
+    // Millisecond clock of the display-delay history and of the load-failure hold; tests may replace it.
     std::function<juce::int64 ()> clock;
+    // How long a "Load failed" text stays before the refresh shows the playing file's name again.
+    static constexpr juce::int64 loadFailureHoldMs = 3000;
 
     std::unique_ptr<SpectrumDisplay> chart;
     std::unique_ptr<HarmanGaugeComponent> gauge;
@@ -135,6 +138,8 @@ private:
     // Applies one correction pass; true when any band moved.
     bool correctBands (const LiveEqGains& deviations, const LiveEqGains& weights);
     std::vector<juce::String> listedChannelIds; // channel id per combo item id - 2
+    // When the last refused load was shown; held until the next load or the hold has passed.
+    std::optional<juce::int64> loadFailedAt;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LiveEQPanel)
 };

@@ -689,6 +689,18 @@ TEST_F (LiveEQPanelRealTime, AFileWithoutSamplesIsRefusedAndTheFileBeforePlaysOn
     const juce::File empty[] = {writeAudio (wav, "empty.wav", {}, 16), writeAudio (flac, "empty.flac", {}, 16),
                                 writeAudio (aiff, "empty.aiff", {}, 16), writeAudio (ogg, "empty.ogg", {}, 16), header};
 
+    juce::int64 now = 0;
+    page->clock = [&now] { return now; };
+    // The page's refresh, one 33 ms tick after another.
+    const auto refreshFor = [&] (juce::int64 ms)
+    {
+        for (const auto end = now + ms; now < end;)
+        {
+            now += 33;
+            page->timerCallback ();
+        }
+    };
+
     page->fileChosen (writeAudio (wav, "before.wav", testsig::sine (24000, 48000.0, 1000.0, 0.5), 16));
     ASSERT_EQ (engine->fileName, "before.wav");
     for (const auto& file : empty)
@@ -709,9 +721,16 @@ TEST_F (LiveEQPanelRealTime, AFileWithoutSamplesIsRefusedAndTheFileBeforePlaysOn
         EXPECT_EQ (page->playButton.getButtonText (), "Stop") << name;
         // The file before goes on playing (and the program with it).
         EXPECT_TRUE (pumpUntil ([&] { return engine->filePositionSeconds.load () != position; }, 5.0)) << name;
+        // The refusal stays readable over the playing file's refresh until the next load.
+        refreshFor (1000);
+        EXPECT_EQ (page->fileLabel.getText (), "Load failed: " + name);
+        EXPECT_EQ (page->fileLabel.findColour (juce::Label::textColourId), juce::Colour (0xffff453a)) << name;
     }
-    page->updatePlaybackDisplay ();
+    saveScreenshot (render (*page), "LiveEQPanel_loadFailedWhilePlaying");
+    // After the hold the playing file's name is back.
+    refreshFor (LiveEQPanel::loadFailureHoldMs - 1000);
     EXPECT_EQ (page->fileLabel.getText (), "before.wav");
+    EXPECT_EQ (page->fileLabel.findColour (juce::Label::textColourId), juce::Colour (0xff9a9aa2));
 }
 
 TEST_F (LiveEQPanelRealTime, PositionSliderShowsTheTimeWhileDraggingAndSeeksOnRelease)
