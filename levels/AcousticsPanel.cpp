@@ -221,6 +221,7 @@ bool AcousticsPanel::acceptResult (const TransferFunctionResult& result)
     showFitLine (2, decay.t30, 0xffff9f0a, "T30");
 
     figures.valid = true;
+    ++acceptedResults;
     figures.edtMs = decay.edt.valid ? decay.edt.decayMs : 0.0f;
     figures.t20Ms = decay.t20.valid ? decay.t20.decayMs : 0.0f;
     figures.t30Ms = decay.t30.valid ? decay.t30.decayMs : 0.0f;

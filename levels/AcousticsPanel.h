@@ -51,6 +51,8 @@ public:
     };
 
     Figures getFigures () const { return figures; }
+    // Results accepted so far, so a reader can tell figures newer than what it has seen.
+    unsigned resultCount () const noexcept { return acceptedResults; }
 
     // One analyser result through figures, chart, strip and labels. False, with nothing
     // changed, when the result gives no decay tail.
@@ -92,6 +94,7 @@ private:
     void showFitLine (int index, const DecayFit& fit, juce::uint32 colour, const juce::String& label);
 
     bool measuring = false;
+    unsigned acceptedResults = 0;
     std::atomic<double> sampleRate{48000.0};
     std::atomic<int> fftSizeId{5}, irLengthId{4};
     std::atomic<float> noiseGain{0.16f};

@@ -185,7 +185,13 @@ void DistortionPanel::showAnalysis (int analysedGeneration, DistortionSweepOutco
                            juce::dontSendNotification);
         return;
     }
-    result = std::move (outcome.result);
+    showResult (std::move (outcome.result));
+}
+
+void DistortionPanel::showResult (DistortionResult analysed)
+{
+    result = std::move (analysed);
+    ++resultsTaken;
     chart->setResult (result);
     updateDistortionSummary ();
 }

@@ -44,6 +44,10 @@ public:
 
     // The last analysed sweep; invalid until one was analysed, emptied by every start.
     DistortionResult result;
+    // Takes an analysed sweep's result into the chart, headline, table and guidance.
+    void showResult (DistortionResult analysed);
+    // Results taken so far, so a reader can tell one newer than what it has seen.
+    unsigned resultCount () const noexcept { return resultsTaken; }
 
 private:
     void startDistortionSweep ();
@@ -59,6 +63,7 @@ private:
     bool analysing = false;
     // Counts starts, so an analysis finishing after a newer start is dropped.
     int generation = 0;
+    unsigned resultsTaken = 0;
     juce::ThreadPool analysisPool{1};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DistortionPanel)

@@ -11,6 +11,8 @@
 #include "session/SessionFile.h"
 #include "widgets/PanelHelpers.h"
 
+#include <algorithm>
+
 namespace
 {
 juce::String u8 (const char* text)
@@ -109,13 +111,19 @@ void SessionPanel::setStatus (const juce::String& text)
     statusLabel.setText (text, juce::dontSendNotification);
 }
 
+SessionPanel::ResultCounts SessionPanel::resultCounts () const
+{
+    return getResultCounts ? getResultCounts () : ResultCounts{};
+}
+
 Session::Data SessionPanel::pagesRecord ()
 {
     auto d = getSessionData ? getSessionData () : Session::Data{};
-    // A page's own result wins; without one the loaded file's group is saved again, so
-    // re-saving a loaded session loses nothing.
+    // Whichever came last wins: a page's result measured after the load, else the loaded file's
+    // group, so re-saving a loaded session loses nothing and never brings back an older result.
     const auto& held = loadedGroups;
-    if (!d.hasDistortion && held.hasDistortion)
+    const auto counts = resultCounts ();
+    if (held.hasDistortion && (!d.hasDistortion || counts.distortion == countsAtLoad.distortion))
     {
         d.hasDistortion = true;
         d.channelName = held.channelName;
@@ -128,7 +136,7 @@ Session::Data SessionPanel::pagesRecord ()
         d.worstRubHz = held.worstRubHz;
         d.noiseFloorPct = held.noiseFloorPct;
     }
-    if (!d.hasAcoustics && held.hasAcoustics)
+    if (held.hasAcoustics && (!d.hasAcoustics || counts.acoustics == countsAtLoad.acoustics))
     {
         d.hasAcoustics = true;
         d.edtMs = held.edtMs;
@@ -145,6 +153,22 @@ Session::Data SessionPanel::pagesRecord ()
     if (d.micCalFile.isEmpty ())
         d.micCalFile = held.micCalFile;
     return d;
+}
+
+ReportSnapshots SessionPanel::reportSnapshots ()
+{
+    auto snapshots = getReportSnapshots ? getReportSnapshots () : ReportSnapshots{};
+    // A page whose older result gave way to the loaded file's group is not pictured beside it.
+    const auto counts = resultCounts ();
+    const bool dropDistortion = loadedGroups.hasDistortion && counts.distortion == countsAtLoad.distortion;
+    const bool dropAcoustics = loadedGroups.hasAcoustics && counts.acoustics == countsAtLoad.acoustics;
+    snapshots.erase (std::remove_if (snapshots.begin (), snapshots.end (),
+                                     [&] (const auto& shot) {
+                                         return (dropDistortion && shot.first == "Distortion Sweep") ||
+                                                (dropAcoustics && shot.first == "Room Acoustics");
+                                     }),
+                     snapshots.end ());
+    return snapshots;
 }
 
 Session::Data SessionPanel::collectData ()
@@ -221,7 +245,7 @@ void SessionPanel::doPdf ()
         {
             if (self == nullptr || file == juce::File ())
                 return;
-            const auto snapshots = self->getReportSnapshots ? self->getReportSnapshots () : ReportSnapshots{};
+            const auto snapshots = self->reportSnapshots ();
             const auto pages = renderReportPages (record, snapshots);
             juce::String error;
             if (!writePdfReport (pages, file, error, 0.92f))
@@ -238,20 +262,20 @@ void SessionPanel::doReport ()
     if (nothingMeasured (record))
         return setStatus (u8 ("리포트로 만들 측정 결과가 없습니다."));
     juce::Component::SafePointer<SessionPanel> self (this);
-    FileDialogs::chooseFileToSave (
-        chooser, u8 ("HTML 리포트 저장"), documents ().getChildFile (reportBaseName (record) + ".html"), "html",
-        [self, record] (const juce::File& file)
-        {
-            if (self == nullptr || file == juce::File ())
-                return;
-            const auto snapshots = self->getReportSnapshots ? self->getReportSnapshots () : ReportSnapshots{};
-            juce::String error;
-            if (!writeHtmlReport (record, file, snapshots, error))
-                return self->setStatus (error);
-            self->setStatus (u8 ("리포트를 만들었습니다: ") + file.getFullPathName () +
-                             u8 ("   (브라우저에서 열고 인쇄 → PDF로 저장하면 됩니다)"));
-            openWritten (file);
-        });
+    FileDialogs::chooseFileToSave (chooser, u8 ("HTML 리포트 저장"),
+                                   documents ().getChildFile (reportBaseName (record) + ".html"), "html",
+                                   [self, record] (const juce::File& file)
+                                   {
+                                       if (self == nullptr || file == juce::File ())
+                                           return;
+                                       const auto snapshots = self->reportSnapshots ();
+                                       juce::String error;
+                                       if (!writeHtmlReport (record, file, snapshots, error))
+                                           return self->setStatus (error);
+                                       self->setStatus (u8 ("리포트를 만들었습니다: ") + file.getFullPathName () +
+                                                        u8 ("   (브라우저에서 열고 인쇄 → PDF로 저장하면 됩니다)"));
+                                       openWritten (file);
+                                   });
 }
 
 void SessionPanel::doCsv ()
@@ -291,6 +315,7 @@ void SessionPanel::doLoad ()
                                        self->notesEditor.setText (record.notes, false);
                                        self->loadedGroups = record;
                                        self->loadedGroups.channels.clear (); // the sweep page takes these
+                                       self->countsAtLoad = self->resultCounts ();
                                        if (self->onLoaded)
                                            self->onLoaded (record);
                                        self->refreshSummary ();
@@ -306,7 +331,7 @@ void SessionPanel::doPreview ()
     const auto record = collectData ();
     if (nothingMeasured (record))
         return setStatus (u8 ("미리 볼 측정 결과가 없습니다. 먼저 측정을 하세요."));
-    auto snapshots = getReportSnapshots ? getReportSnapshots () : ReportSnapshots{};
+    auto snapshots = reportSnapshots ();
     showReportPreview (record, std::move (snapshots));
     setStatus (u8 ("미리보기 창에서 PDF 또는 HTML로 바로 저장할 수 있습니다."));
 }

@@ -26,6 +26,14 @@ public:
     std::function<void (const Session::Data&)> onLoaded;
     std::function<ReportSnapshots ()> getReportSnapshots;
 
+    // How many results the distortion and room-acoustics pages have produced so far. A page
+    // whose count has not moved since the last load has nothing newer than the loaded file.
+    struct ResultCounts
+    {
+        unsigned distortion = 0, acoustics = 0;
+    };
+    std::function<ResultCounts ()> getResultCounts;
+
     Session::Data collectData ();
     void refreshSummary ();
 
@@ -43,11 +51,14 @@ private:
     void doCsv ();
     void setStatus (const juce::String& text);
     Session::Data pagesRecord ();
+    ResultCounts resultCounts () const;
+    ReportSnapshots reportSnapshots ();
 
     std::unique_ptr<juce::FileChooser> chooser;
     // The distortion and room-acoustics groups and the calibration file name of the last loaded
-    // session, kept for the pages that have no result of their own in this run.
+    // session, kept for the pages that have no result of their own newer than that load.
     Session::Data loadedGroups;
+    ResultCounts countsAtLoad;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SessionPanel)
 };

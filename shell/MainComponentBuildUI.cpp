@@ -241,6 +241,9 @@ void MainComponent::buildUI ()
         return data;
     };
     sessionPanel->onLoaded = [this] (const Session::Data& data) { sweepPanel->setSweepResults (data.channels); };
+    sessionPanel->getResultCounts = [this] {
+        return SessionPanel::ResultCounts{distortionPanel->resultCount (), acousticsPanel->resultCount ()};
+    };
     sessionPanel->getReportSnapshots = [this]
     {
         ReportSnapshots snapshots;

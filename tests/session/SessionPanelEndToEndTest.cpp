@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -444,6 +445,39 @@ Session::Data keptGroups (Session::Data d)
     return d;
 }
 
+// The record with the distortion group, the room-acoustics group or both taken from another.
+Session::Data withGroupsOf (Session::Data d, const Session::Data& from, bool distortion, bool acoustics)
+{
+    if (distortion)
+    {
+        d.hasDistortion = from.hasDistortion;
+        d.channelName = from.channelName;
+        d.freqs = from.freqs;
+        d.thdPct = from.thdPct;
+        d.rubBuzzPct = from.rubBuzzPct;
+        d.worstThdPct = from.worstThdPct;
+        d.worstThdHz = from.worstThdHz;
+        d.worstRubPct = from.worstRubPct;
+        d.worstRubHz = from.worstRubHz;
+        d.noiseFloorPct = from.noiseFloorPct;
+    }
+    if (acoustics)
+    {
+        d.hasAcoustics = from.hasAcoustics;
+        d.edtMs = from.edtMs;
+        d.t20Ms = from.t20Ms;
+        d.t30Ms = from.t30Ms;
+        d.c50Db = from.c50Db;
+        d.c80Db = from.c80Db;
+        d.d50Pct = from.d50Pct;
+        d.tsMs = from.tsMs;
+        d.sti = from.sti;
+        d.bandCentres = from.bandCentres;
+        d.bandT20Ms = from.bandT20Ms;
+    }
+    return d;
+}
+
 // An impulse window whose decay the room-acoustics page measures with EDT but refuses for T20
 // and T30: a 0.5 s decay under a noise floor.
 TransferFunctionResult noisyRoom ()
@@ -469,7 +503,8 @@ TransferFunctionResult noisyRoom ()
 
 // Yesterday's job opened in a fresh program and saved again under a new name keeps its
 // distortion and room-acoustics groups and its calibration file name; loading another file
-// replaces what the page holds, and a page that measures in between writes its own result.
+// replaces what the page holds. Whichever came last, a page's measurement or the load, is
+// saved, counted in the summary and pictured in the report.
 TEST (SavePageInAFreshProgram, ResavedSessionKeepsItsGroupsUntilAPageMeasures)
 {
     vyrfonts::installDefaultFaces ();
@@ -529,13 +564,15 @@ TEST (SavePageInAFreshProgram, ResavedSessionKeepsItsGroupsUntilAPageMeasures)
     ASSERT_TRUE (acoustics.acceptResult (noisyRoom ()));
     EXPECT_EQ (acoustics.t20Label.getText (), "T20: --");
     EXPECT_EQ (acoustics.t30Label.getText (), "T30: --");
-    auto& distortion = mc->distortionPanel->result;
-    distortion.valid = true;
-    distortion.freqs = {100.0f, 1000.0f};
-    distortion.thdPct = {0.5f, 0.25f};
-    distortion.rubBuzzPct = {0.01f, 0.02f};
-    distortion.worstThdPct = 0.5f;
-    distortion.worstThdHz = 100.0f;
+    DistortionResult measured;
+    measured.valid = true;
+    measured.freqs = {100.0f, 1000.0f};
+    measured.thdPct = {0.5f, 0.25f};
+    measured.rubBuzzPct = {0.01f, 0.02f};
+    measured.worstThdPct = 0.5f;
+    measured.worstThdHz = 100.0f;
+    mc->distortionPanel->showResult (measured);
+    const auto& distortion = mc->distortionPanel->result;
     const auto later = save ("later.vyr");
     const auto figures = acoustics.getFigures ();
     ASSERT_TRUE (later.hasAcoustics);
@@ -555,4 +592,38 @@ TEST (SavePageInAFreshProgram, ResavedSessionKeepsItsGroupsUntilAPageMeasures)
     click (page.htmlButton, temp.dir.getChildFile ("later.html"));
     const auto html = temp.dir.getChildFile ("later.html").loadFileAsString ();
     EXPECT_TRUE (html.contains ("<th>T20</th><td class=\"num\">-</td><th>T30</th><td class=\"num\">-</td>")) << html;
+
+    // Loads and measurements in turn; the same page result measured again is still newer.
+    const auto loadYesterday = [&] { click (page.loadButton, yesterdayFile); };
+    const auto acousticsMeasures = [&] { ASSERT_TRUE (acoustics.acceptResult (noisyRoom ())); };
+    const auto distortionMeasures = [&] { mc->distortionPanel->showResult (measured); };
+    const struct
+    {
+        const char* what;
+        std::function<void ()> step;
+        bool pageDistortion, pageAcoustics; // the page's result is saved, else yesterday's
+    } turns[] = {
+        {"yesterday loaded after both pages measured", loadYesterday, false, false},
+        {"room acoustics measured after the load", acousticsMeasures, false, true},
+        {"distortion measured after the load", distortionMeasures, true, true},
+        {"yesterday loaded again", loadYesterday, false, false},
+        {"distortion measured after that load", distortionMeasures, true, false},
+    };
+    for (const auto& turn : turns)
+    {
+        SCOPED_TRACE (turn.what);
+        turn.step ();
+        const auto pages = keptGroups (mc->sessionPanel->getSessionData ());
+        ASSERT_TRUE (pages.hasDistortion && pages.hasAcoustics);
+        const auto expected = withGroupsOf (withGroupsOf (keptGroups (yesterday), pages, turn.pageDistortion, false),
+                                            pages, false, turn.pageAcoustics);
+        testsession::expectSameRecord (keptGroups (save ("turn.vyr")), expected);
+        page.refreshSummary ();
+        EXPECT_TRUE (page.summaryLabel.getText ().contains (groupsLine (true, true))) << page.summaryLabel.getText ();
+        // The report pictures a page only beside its own figures.
+        click (page.htmlButton, temp.dir.getChildFile ("turn.html"));
+        const auto report = temp.dir.getChildFile ("turn.html").loadFileAsString ();
+        EXPECT_EQ (report.contains ("<h2>Distortion Sweep</h2>"), turn.pageDistortion);
+        EXPECT_EQ (report.contains ("<h2>Room Acoustics</h2>"), turn.pageAcoustics);
+    }
 }
