@@ -646,6 +646,8 @@ TEST_F (LiveEQPanelRealTime, FilesPlayAndLoopAndAnUnreadableFileChangesNothing)
 
     auto bad = tempDir ().getChildFile ("broken.wav");
     bad.replaceWithText ("this is not audio");
+    juce::int64 now = 0;
+    page->clock = [&now] { return now; };
     page->fileChosen (bad);
     EXPECT_EQ (page->fileLabel.getText (), "Load failed: broken.wav");
     EXPECT_EQ (page->fileLabel.findColour (juce::Label::textColourId), juce::Colour (0xffff453a));
@@ -653,7 +655,10 @@ TEST_F (LiveEQPanelRealTime, FilesPlayAndLoopAndAnUnreadableFileChangesNothing)
     EXPECT_TRUE (engine->playing.load ());
     EXPECT_EQ (page->sourceBox.getSelectedId (), 2);
     EXPECT_EQ (page->playButton.getButtonText (), "Stop");
-    // The next refresh shows the file that still plays.
+    // The refresh keeps the refusal readable; after the hold it shows the file that still plays.
+    page->updatePlaybackDisplay ();
+    EXPECT_EQ (page->fileLabel.getText (), "Load failed: broken.wav");
+    now += LiveEQPanel::loadFailureHoldMs;
     page->updatePlaybackDisplay ();
     EXPECT_EQ (page->fileLabel.getText (), "LiveEQTone.mp3");
     page->stopActivity ();
