@@ -214,16 +214,22 @@ void ScopeDisplay::blendImage (juce::Image::BitmapData& pixels, const Stroke& st
     const juce::Image::BitmapData src (ink.image, juce::Image::BitmapData::readOnly);
     const auto area = juce::Rectangle<int> (ink.origin.x, ink.origin.y, src.width, src.height)
                           .getIntersection ({pixels.width, pixels.height});
+    if (area.isEmpty ())
+        return;
     for (int y = area.getY (); y < area.getBottom (); ++y)
-        for (int x = area.getX (); x < area.getRight (); ++x)
+    {
+        const auto* from = reinterpret_cast<const juce::PixelARGB*> (
+            src.getLinePointer (y - ink.origin.y) + (size_t) (area.getX () - ink.origin.x) * (size_t) src.pixelStride);
+        auto* to = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (area.getX (), y));
+        for (int i = 0; i < area.getWidth (); ++i)
         {
-            auto p =
-                *reinterpret_cast<const juce::PixelARGB*> (src.getPixelPointer (x - ink.origin.x, y - ink.origin.y));
-            if (p.getAlpha () == 0)
+            if (from[i].getAlpha () == 0)
                 continue;
+            auto p = from[i];
             p.multiplyAlpha (stroke.alpha);
-            reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y))->blend (p);
+            to[i].blend (p);
         }
+    }
     inked = inked.getUnion (area);
 }
 
