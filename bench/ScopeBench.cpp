@@ -199,6 +199,11 @@ static void BM_ScopeScreenRepaint (benchmark::State& state)
         display.pushFrames (ch1[k], ch2[k]);
 
     juce::Image image (juce::Image::ARGB, display.getWidth (), display.getHeight (), true);
+    {
+        // The frames held are drawn once before timing: what every later repaint meets.
+        juce::Graphics g (image);
+        display.paintEntireComponent (g, false);
+    }
     const bool pushing = state.range (1) != 0;
     size_t next = 4;
     for (auto _ : state)
