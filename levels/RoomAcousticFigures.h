@@ -31,6 +31,12 @@ std::optional<DecayTail> selectDecayTail (const std::vector<float>& window, floa
 // min(window / 4, post-peak samples / 4), clamped to 0..tail.
 int decayFitLimit (int windowLength, int tailLength, float irLengthMs, double sampleRate);
 
+// Tail samples before the decay sinks into the noise, within fitLimit: the noise is the
+// mean energy of the last tenth of those samples, and the limit is the start of the first
+// 10 ms block whose mean energy is no more than twice that (the decay no longer above the
+// noise). fitLimit when no block gets there or no noise can be taken.
+int decayNoiseLimit (const float* tail, int count, double sampleRate, int fitLimit);
+
 struct DecayFigures
 {
     std::vector<float> decayDb; // Schroeder curve of the tail, 0 dB at the peak
@@ -38,5 +44,6 @@ struct DecayFigures
 };
 
 // EDT (0..-10 dB), T20 (-5..-25 dB) and T30 (-5..-35 dB) on the tail's Schroeder
-// curve, each fit within fitLimit points. T20 and T30 below minBroadbandFitR2 are invalid.
+// curve, each fit within fitLimit points; EDT also within decayNoiseLimit, so a curve that
+// only reaches -10 dB in the noise gives no EDT. T20 and T30 below minBroadbandFitR2 are invalid.
 DecayFigures computeDecayFigures (const float* tail, int count, double sampleRate, int fitLimit);

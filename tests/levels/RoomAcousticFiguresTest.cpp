@@ -191,3 +191,67 @@ TEST (RoomAcousticFiguresTest, ShortOrSilentTails)
     EXPECT_FALSE (quiet.t20.valid);
     EXPECT_FALSE (quiet.t30.valid);
 }
+
+// A cabin whose noise floor meets a 0.3 s decay early: the curve reaches -10 dB only by
+// integrating the noise, so the raw EDT reads seconds. The noise limit sits where the decay
+// falls to the floor (amplitude a: 20 log10(1 / a) dB down, at that fraction of 60 dB of the
+// T60), give or take its 10 ms block, and EDT is refused when -10 dB comes later; where it
+// comes earlier, and in a quiet cabin with a strong direct sound, EDT stays as it was.
+TEST (RoomAcousticFiguresTest, EdtNeedsItsRangeAboveTheNoise)
+{
+    struct Case
+    {
+        const char* name;
+        double t60;
+        float floor;        // amplitude against the decay's start of 1
+        float directEnergy; // extra energy of the first sample against the whole decay's
+        bool edtValid;
+    };
+    const Case cases[] = {
+        {"quiet cabin", 0.3, 0.0f, 0.0f, true},
+        {"floor at -40 dB", 0.3, 0.01f, 0.0f, true},
+        {"floor at -22 dB", 0.3, 0.08f, 0.0f, false},
+        {"floor at -14 dB", 0.3, 0.2f, 0.0f, false},
+        {"quiet cabin, direct sound 3x the decay", 0.1, 0.0f, 3.0f, true},
+    };
+    const float irMs = 1140.5333f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto decay = testsig::exactDecayTail ((int) (irMs * fs / 1000.0), fs, c.t60, 7);
+        double decayEnergy = 0.0;
+        for (float v : decay)
+            decayEnergy += (double) v * v;
+        decay[0] = (float) std::sqrt (1.0 + c.directEnergy * decayEnergy);
+        std::mt19937 rng (5);
+        for (auto& v : decay)
+            v += (rng () & 1u) ? c.floor : -c.floor;
+        const auto w = windowAround (decay, irMs);
+        const auto tail = selectDecayTail (w.samples, w.peak, true);
+        ASSERT_TRUE (tail.has_value ());
+        const float* x = w.samples.data () + tail->start;
+        const int limit = decayFitLimit ((int) w.samples.size (), tail->count, irMs, fs);
+
+        const int noiseLimit = decayNoiseLimit (x, tail->count, fs, limit);
+        if (c.floor > 0.0f)
+            EXPECT_NEAR (noiseLimit, -20.0 * std::log10 (c.floor) / 60.0 * c.t60 * fs, 0.01 * fs);
+        else
+            EXPECT_GT (noiseLimit, (int) (0.8 * limit));
+
+        const auto figures = computeDecayFigures (x, tail->count, fs, limit);
+        const auto rawEdt = fitDecayLine (figures.decayDb, fs, 0.0f, -10.0f, limit);
+        ASSERT_TRUE (rawEdt.valid);
+        ASSERT_EQ (figures.edt.valid, c.edtValid) << rawEdt.decayMs;
+        if (!c.edtValid)
+        {
+            EXPECT_GT (rawEdt.decayMs, 5000.0f);
+            EXPECT_EQ (figures.edt.decayMs, 0.0f);
+        }
+        else
+        {
+            EXPECT_EQ (figures.edt.decayMs, rawEdt.decayMs);
+            if (c.directEnergy == 0.0f)
+                EXPECT_NEAR (figures.edt.decayMs, c.t60 * 1000.0, 0.03 * c.t60 * 1000.0);
+        }
+    }
+}
