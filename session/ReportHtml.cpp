@@ -9,6 +9,7 @@ namespace
 {
 using reportNumbers::decaySeconds;
 using reportNumbers::fixed;
+using reportNumbers::stiIndex;
 using reportNumbers::truncated;
 
 juce::String k (const char* utf8)
@@ -67,7 +68,7 @@ void acousticsTable (juce::String& h, const Session::Data& data)
       << "<th>T30</th><td class=\"num\">" << decaySeconds (data.t30Ms, " s") << "</td></tr>\n"
       << "<tr><th>C50</th><td class=\"num\">" << fixed (data.c50Db, 1) << " dB</td>"
       << "<th>C80</th><td class=\"num\">" << fixed (data.c80Db, 1) << " dB</td>"
-      << "<th>STI</th><td class=\"num\">" << fixed (data.sti, 2) << "</td></tr>\n</table>\n";
+      << "<th>STI</th><td class=\"num\">" << stiIndex (data.sti) << "</td></tr>\n</table>\n";
 
     if (data.bandCentres.empty ())
         return;

@@ -16,6 +16,13 @@ juce::String decaySeconds (float ms, const juce::String& unit)
     return fixed (ms / 1000.0f, 2) + unit;
 }
 
+juce::String stiIndex (float sti)
+{
+    if (!(sti > 0.0f))
+        return "-";
+    return fixed (sti, 2);
+}
+
 juce::String truncated (double value)
 {
     if (std::isnan (value))

@@ -12,6 +12,10 @@ juce::String fixed (float value, int decimals);
 // a fit the room measurement refused, which it stores as 0.
 juce::String decaySeconds (float ms, const juce::String& unit = {});
 
+// A speech transmission index with two decimals; "-" alone for one the room measurement never
+// estimated, which it stores as 0.
+juce::String stiIndex (float sti);
+
 // Truncated toward zero; a value no integer holds is shown at the nearest end, NaN as 0.
 juce::String truncated (double value);
 } // namespace reportNumbers

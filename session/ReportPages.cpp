@@ -127,9 +127,10 @@ void drawFirstPage (juce::Graphics& g, ReportPageLayout& l, const Session::Data&
                           reportNumbers::decaySeconds (d.t20Ms, " s"), "T30",
                           reportNumbers::decaySeconds (d.t30Ms, " s")},
                          fr, false);
-        drawReportTable (
-            g, l, {"C50", fixed (d.c50Db, 1) + " dB", "C80", fixed (d.c80Db, 1) + " dB", "STI", fixed (d.sti, 2)}, fr,
-            false);
+        drawReportTable (g, l,
+                         {"C50", fixed (d.c50Db, 1) + " dB", "C80", fixed (d.c80Db, 1) + " dB", "STI",
+                          reportNumbers::stiIndex (d.sti)},
+                         fr, false);
 
         if (!d.bandCentres.empty ())
         {

@@ -1,10 +1,14 @@
 #include "session/PdfReport.h"
+#include "levels/RoomAcousticFigures.h"
+#include "session/ReportHtml.h"
 #include "session/ReportPages.h"
 #include "session/SessionTestData.h"
 #include "support/Gui.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <unistd.h>
 
 namespace
@@ -256,34 +260,91 @@ TEST (ReportPages, FirstPageSavesScreenshot)
     VYR_EXPECT_COLOUR (page.getPixelAt ((int) (l.contentX + 200.0f), ruleY), juce::Colour (0xff007aff), 8);
 }
 
-// A fit the room-acoustics page refused is stored as 0 and shown there as "--"; the report's row
-// holds "-" in its place, drawn exactly as a row of those texts.
-TEST (ReportPages, RefusedRoomFiguresShowADash)
+// Room figures the page refused or never estimated are stored as 0 (shown there as "--" and
+// "N/A"); both reports hold "-" in their place. The PDF rows are drawn exactly as rows of those
+// texts. The noisy cabin is a 0.3 s decay under a floor 22 dB down, through the page's own
+// decay steps: its EDT would read seconds, and is refused with T20 and T30.
+TEST (ReportPages, UnmeasuredRoomFiguresShowADash)
 {
-    Session::Data d;
-    d.hasAcoustics = true;
-    d.edtMs = 512.0f;
-    const auto page = renderReportPage (d, {}, 0);
-    testgui::saveScreenshot (page, "ReportRefusedRoomFigures");
+    Session::Data noisyCabin;
+    {
+        const double fs = 48000.0;
+        auto tail = testsig::exactDecayTail ((int) (1.1 * fs), fs, 0.3, 7);
+        std::mt19937 rng (5);
+        for (auto& v : tail)
+            v += (rng () & 1u) ? 0.08f : -0.08f;
+        const int n = (int) tail.size ();
+        const auto figures = computeDecayFigures (tail.data (), n, fs, decayFitLimit (n, n, 1100.0f, fs));
+        ASSERT_GT (fitDecayLine (figures.decayDb, fs, 0.0f, -10.0f, n).decayMs, 5000.0f);
+        noisyCabin.edtMs = figures.edt.valid ? figures.edt.decayMs : 0.0f;
+        noisyCabin.t20Ms = figures.t20.valid ? figures.t20.decayMs : 0.0f;
+        noisyCabin.t30Ms = figures.t30.valid ? figures.t30.decayMs : 0.0f;
+        noisyCabin.sti = 0.614f;
+    }
 
-    // The same course on a blank page: reference table, then the room heading and the figure row.
-    juce::Image expected (juce::Image::RGB, page.getWidth (), page.getHeight (), true);
-    juce::Graphics g (expected);
-    g.fillAll (juce::Colours::white);
-    ReportPageLayout l;
-    l.cursor = l.contentY + l.pt (42.0f);
-    drawReportHeading (g, l, "reference");
-    const std::vector<float> reference{0.22f, 0.28f, 0.22f, 0.28f};
-    drawReportTable (g, l, {"a", "b", "c", "d"}, reference, false);
-    drawReportTable (g, l, {"a", "b", "c", "d"}, reference, false);
-    drawReportHeading (g, l, "room");
-    const auto row = juce::Rectangle<float> (l.contentX, l.cursor, l.contentWidth, l.pt (16.0f)).toNearestInt ();
-    drawReportTable (g, l, {"EDT", "0.51 s", "T20", "-", "T30", "-"}, {0.14f, 0.19f, 0.14f, 0.19f, 0.14f, 0.20f},
-                     false);
+    struct Case
+    {
+        const char* name;
+        Session::Data data;
+        juce::StringArray decayRow, clarityRow; // PDF cells; the HTML cells are the same texts
+    };
+    Session::Data refusedFits; // T20 and T30 refused, STI not yet estimated
+    refusedFits.edtMs = 512.0f;
+    Session::Data measured = refusedFits;
+    measured.t20Ms = 600.0f;
+    measured.t30Ms = 656.0f;
+    measured.sti = 0.614f;
+    const Case cases[] = {
+        {"measured",
+         measured,
+         {"EDT", "0.51 s", "T20", "0.60 s", "T30", "0.66 s"},
+         {"C50", "0.0 dB", "C80", "0.0 dB", "STI", "0.61"}},
+        {"refused fits, STI never estimated",
+         refusedFits,
+         {"EDT", "0.51 s", "T20", "-", "T30", "-"},
+         {"C50", "0.0 dB", "C80", "0.0 dB", "STI", "-"}},
+        {"noisy cabin",
+         noisyCabin,
+         {"EDT", "-", "T20", "-", "T30", "-"},
+         {"C50", "0.0 dB", "C80", "0.0 dB", "STI", "0.61"}},
+    };
+    const std::vector<float> fractions{0.14f, 0.19f, 0.14f, 0.19f, 0.14f, 0.20f};
+    for (auto c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.data.hasAcoustics = true;
 
-    int differing = 0;
-    for (int y = row.getY (); y < row.getBottom (); ++y)
-        for (int x = row.getX (); x < row.getRight (); ++x)
-            differing += page.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
-    EXPECT_EQ (differing, 0);
+        const auto html = htmlReportText (c.data, {});
+        for (const auto* row : {&c.decayRow, &c.clarityRow})
+        {
+            juce::String cells;
+            for (int i = 0; i < row->size (); i += 2)
+                cells << "<th>" << (*row)[i] << "</th><td class=\"num\">" << (*row)[i + 1] << "</td>";
+            EXPECT_TRUE (html.contains ("<tr>" + cells + "</tr>\n")) << cells;
+        }
+
+        const auto page = renderReportPage (c.data, {}, 0);
+        testgui::saveScreenshot (page, juce::String ("ReportRoomFigures ") + c.name);
+
+        // The same course on a blank page: reference table, then the room heading and the two rows.
+        juce::Image expected (juce::Image::RGB, page.getWidth (), page.getHeight (), true);
+        juce::Graphics g (expected);
+        g.fillAll (juce::Colours::white);
+        ReportPageLayout l;
+        l.cursor = l.contentY + l.pt (42.0f);
+        drawReportHeading (g, l, "reference");
+        const std::vector<float> reference{0.22f, 0.28f, 0.22f, 0.28f};
+        drawReportTable (g, l, {"a", "b", "c", "d"}, reference, false);
+        drawReportTable (g, l, {"a", "b", "c", "d"}, reference, false);
+        drawReportHeading (g, l, "room");
+        const auto rows = juce::Rectangle<float> (l.contentX, l.cursor, l.contentWidth, l.pt (32.0f)).toNearestInt ();
+        drawReportTable (g, l, c.decayRow, fractions, false);
+        drawReportTable (g, l, c.clarityRow, fractions, false);
+
+        int differing = 0;
+        for (int y = rows.getY (); y < rows.getBottom (); ++y)
+            for (int x = rows.getX (); x < rows.getRight (); ++x)
+                differing += page.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+    }
 }
