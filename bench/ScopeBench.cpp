@@ -2,6 +2,7 @@
 // generator per waveform, and the display timer's trigger search over a full 4 s ring. Then what
 // the audio callback can wait for: the display tick's section under the ring lock, and the callback
 // itself on its own thread while the tick runs; and one repaint of the screen.
+#include "ChartRepaint.h"
 #include <benchmark/benchmark.h>
 
 #include "engine/AudioEngine.h"
@@ -240,16 +241,6 @@ static void BM_ScopeScreenSpectrumChartReference (benchmark::State& state)
             v[k] = -30.0f - (2.0f + (float) i) * std::log2 ((float) (k + 1));
         chart.setCurve (i, v, juce::Colour (colours[i]), "curve", i == 0);
     }
-    juce::Image image (juce::Image::ARGB, chart.getWidth (), chart.getHeight (), true);
-    const bool moving = state.range (0) != 0;
-    int frame = 0;
-    for (auto _ : state)
-    {
-        if (moving)
-            chart.minHz = 20.0f + 0.001f * (float) (++frame % 2);
-        juce::Graphics g (image);
-        chart.paintEntireComponent (g, false);
-        benchmark::DoNotOptimize (image.getPixelAt (100, 100));
-    }
+    renderChart (state, chart);
 }
 BENCHMARK (BM_ScopeScreenSpectrumChartReference)->ArgName ("moving")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);

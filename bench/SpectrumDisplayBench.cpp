@@ -1,5 +1,6 @@
 // Repaint cost of the spectrum chart at a typical page size: the chart redraws
 // every 16 ms, so a repaint should stay well under a quarter of a frame.
+#include "ChartRepaint.h"
 #include "widgets/SpectrumDisplay.h"
 
 #include <benchmark/benchmark.h>
@@ -21,23 +22,6 @@ std::vector<float> noisySpectrum (int n, unsigned seed, float tilt, float jitter
     for (int k = 0; k < n; ++k)
         v[(size_t) k] = -30.0f - tilt * std::log2 ((float) (k + 1)) + jitter (rng);
     return v;
-}
-
-// range(0) == 1: the view moves by a hair before every frame, as during a
-// drag, so nothing drawn before can be reused; 0: a still view.
-void renderChart (benchmark::State& state, SpectrumDisplay& chart)
-{
-    juce::Image image (juce::Image::ARGB, chart.getWidth (), chart.getHeight (), true);
-    const bool moving = state.range (0) != 0;
-    int frame = 0;
-    for (auto _ : state)
-    {
-        if (moving)
-            chart.minHz = 20.0f + 0.001f * (float) (++frame % 2);
-        juce::Graphics g (image);
-        chart.paintEntireComponent (g, false);
-        benchmark::DoNotOptimize (image.getPixelAt (100, 100));
-    }
 }
 
 void BM_SpectrumDisplayBinCurves (benchmark::State& state)
