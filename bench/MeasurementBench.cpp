@@ -72,15 +72,16 @@ std::vector<float> distortionRecording (const LogSweep& sweep)
 } // namespace
 
 // The distortion page's analysis of a new recording of a sweep it has analysed before (the page plays
-// the same sweep each time). Args: sample rate, sweep length in ms.
+// the same sweep each time), through the workspace the page keeps. Args: sample rate, sweep length in ms.
 static void BM_DistortionAnalysis (benchmark::State& state)
 {
     const auto sweep = makeLogSweep ((double) state.range (0), (int) state.range (1), 20.0, 20000.0);
     const auto rec = distortionRecording (sweep);
-    benchmark::DoNotOptimize (analyseDistortionRecording (rec, sweep).result.freqs.data ());
+    SweepAnalysisWorkspace workspace;
+    benchmark::DoNotOptimize (analyseDistortionRecording (rec, sweep, workspace).result.freqs.data ());
     for (auto _ : state)
     {
-        auto outcome = analyseDistortionRecording (rec, sweep);
+        auto outcome = analyseDistortionRecording (rec, sweep, workspace);
         benchmark::DoNotOptimize (outcome.result.freqs.data ());
     }
 }

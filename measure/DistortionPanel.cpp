@@ -162,9 +162,9 @@ void DistortionPanel::finishDistortionSweep ()
     const int thisGeneration = generation;
     juce::Component::SafePointer<DistortionPanel> safe (this);
     analysisPool.addJob (
-        [safe, thisGeneration, recording = std::move (recording), sweep = logSweep]
+        [safe, thisGeneration, recording = std::move (recording), sweep = logSweep, &workspace = analysisWorkspace]
         {
-            auto outcome = analyseDistortionRecording (recording, sweep);
+            auto outcome = analyseDistortionRecording (recording, sweep, workspace);
             juce::MessageManager::callAsync (
                 [safe, thisGeneration, outcome = std::move (outcome)]
                 {

@@ -64,6 +64,9 @@ private:
     // Counts starts, so an analysis finishing after a newer start is dropped.
     int generation = 0;
     unsigned resultsTaken = 0;
+    // Analyses run here one at a time, in a workspace kept between sweeps; the pool is declared after
+    // it so it stops before the workspace goes.
+    SweepAnalysisWorkspace analysisWorkspace;
     juce::ThreadPool analysisPool{1};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DistortionPanel)

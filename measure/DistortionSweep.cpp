@@ -4,12 +4,19 @@
 
 DistortionSweepOutcome analyseDistortionRecording (const std::vector<float>& recording, const LogSweep& sweep)
 {
+    SweepAnalysisWorkspace workspace;
+    return analyseDistortionRecording (recording, sweep, workspace);
+}
+
+DistortionSweepOutcome analyseDistortionRecording (const std::vector<float>& recording, const LogSweep& sweep,
+                                                   SweepAnalysisWorkspace& workspace)
+{
     DistortionSweepOutcome outcome;
-    const auto impulse = deconvolveSweep (recording, sweep);
-    if (!impulse.valid)
+    deconvolveSweep (recording, sweep, workspace.fft, workspace.impulse);
+    if (!workspace.impulse.valid)
         return outcome;
     outcome.recorded = true;
-    outcome.result = analyzeHarmonics (impulse, sweep);
+    outcome.result = analyzeHarmonics (workspace.impulse, sweep);
     return outcome;
 }
 

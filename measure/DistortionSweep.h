@@ -4,6 +4,7 @@
 
 #include "engine/HarmonicAnalysis.h"
 #include "engine/LogSweep.h"
+#include "measure/SweepAnalysis.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,6 +18,10 @@ struct DistortionSweepOutcome
 
 // The recording starts with the sweep's first sample; it is deconvolved and its harmonics separated.
 DistortionSweepOutcome analyseDistortionRecording (const std::vector<float>& recording, const LogSweep& sweep);
+// The same through a workspace kept between recordings: a repeated analysis of one size touches no new
+// memory for its deconvolution. The workspace's impulse holds this recording's afterwards.
+DistortionSweepOutcome analyseDistortionRecording (const std::vector<float>& recording, const LogSweep& sweep,
+                                                   SweepAnalysisWorkspace& workspace);
 
 // "최대 THD (사용 대역) ...": the worst THD and, when there is any, the worst Rub & Buzz.
 juce::String distortionHeadline (const DistortionResult& r);

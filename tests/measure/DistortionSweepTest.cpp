@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -96,6 +97,48 @@ TEST (DistortionSweep, RecordingShorterThanTheSweepIsNotAnalysed)
     EXPECT_FALSE (silent.result.valid);
     EXPECT_TRUE (distortionGuidance (silent.result)
                      .startsWith (juce::String::fromUTF8 ("왜율을 계산할 수 없습니다 — 마이크에 들어온 신호가")));
+}
+
+TEST (DistortionSweep, AnalysesThroughOneKeptWorkspaceEqualFreshOnesBitForBit)
+{
+    // The page analyses every sweep through one workspace: a longer recording leaves its samples in the
+    // kept buffers, a silent one leaves no impulse, and neither may reach the next result.
+    struct Step
+    {
+        int ms;
+        float a2;
+        bool silent;
+    };
+    const Step steps[] = {{2000, 0.08f, false}, {1000, 0.0f, false}, {1000, 0.0f, true},
+                          {2000, 0.0f, false},  {500, 0.08f, false}, {2000, 0.08f, false}};
+    const auto sameBits = [] (const std::vector<float>& a, const std::vector<float>& b)
+    { return a.size () == b.size () && std::memcmp (a.data (), b.data (), a.size () * sizeof (float)) == 0; };
+    const auto sameFloat = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+
+    SweepAnalysisWorkspace workspace;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (testing::Message () << step.ms << " ms, a2 " << step.a2 << (step.silent ? ", silent" : ""));
+        const auto s = makeLogSweep (48000, step.ms, 20, 20000);
+        auto rec = recordThrough (s, 0.25f, step.a2, 672);
+        if (step.silent)
+            std::fill (rec.begin (), rec.end (), 0.0f);
+        const auto fresh = analyseDistortionRecording (rec, s);
+        const auto kept = analyseDistortionRecording (rec, s, workspace);
+        ASSERT_EQ (kept.recorded, fresh.recorded);
+        EXPECT_EQ (kept.result.valid, fresh.result.valid);
+        EXPECT_EQ (fresh.result.valid, !step.silent);
+        EXPECT_EQ (kept.result.insufficient, fresh.result.insufficient);
+        for (const auto member :
+             {&DistortionResult::worstThdPct, &DistortionResult::worstThdHz, &DistortionResult::worstRubPct,
+              &DistortionResult::worstRubHz, &DistortionResult::noiseFloorPct, &DistortionResult::firstHz,
+              &DistortionResult::lastHz, &DistortionResult::bandStartHz})
+            EXPECT_TRUE (sameFloat (kept.result.*member, fresh.result.*member));
+        for (const auto member :
+             {&DistortionResult::freqs, &DistortionResult::thdPct, &DistortionResult::h2Pct, &DistortionResult::h3Pct,
+              &DistortionResult::h4Pct, &DistortionResult::h5Pct, &DistortionResult::rubBuzzPct})
+            EXPECT_TRUE (sameBits (kept.result.*member, fresh.result.*member));
+    }
 }
 
 namespace
