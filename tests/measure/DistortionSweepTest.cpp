@@ -112,7 +112,10 @@ TEST (DistortionSweep, AnalysesThroughOneKeptWorkspaceEqualFreshOnesBitForBit)
     const Step steps[] = {{2000, 0.08f, false}, {1000, 0.0f, false}, {1000, 0.0f, true},
                           {2000, 0.0f, false},  {500, 0.08f, false}, {2000, 0.08f, false}};
     const auto sameBits = [] (const std::vector<float>& a, const std::vector<float>& b)
-    { return a.size () == b.size () && std::memcmp (a.data (), b.data (), a.size () * sizeof (float)) == 0; };
+    {
+        return a.size () == b.size () &&
+               (a.empty () || std::memcmp (a.data (), b.data (), a.size () * sizeof (float)) == 0);
+    };
     const auto sameFloat = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
 
     SweepAnalysisWorkspace workspace;
