@@ -191,6 +191,30 @@ ScopeDisplay::FrameInk ScopeDisplay::drawFrame (const std::vector<float>& frame,
         g.strokePath (path,
                       juce::PathStrokeType (width, juce::PathStrokeType::curved,
                                             roundEnds ? juce::PathStrokeType::rounded : juce::PathStrokeType::butt));
+        // Premultiplied: an uninked pixel is all zero, so blank stretches are skipped eight at a time.
+        const juce::Image::BitmapData pixels (ink.image, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < pixels.height; ++y)
+        {
+            const auto* row = reinterpret_cast<const juce::uint32*> (pixels.getLinePointer (y));
+            for (int x = 0; x < pixels.width;)
+            {
+                if (x + 8 <= pixels.width && (row[x] | row[x + 1] | row[x + 2] | row[x + 3] | row[x + 4] | row[x + 5] |
+                                              row[x + 6] | row[x + 7]) == 0)
+                {
+                    x += 8;
+                    continue;
+                }
+                if (row[x] == 0)
+                {
+                    ++x;
+                    continue;
+                }
+                const int x0 = x;
+                while (x < pixels.width && row[x] != 0)
+                    ++x;
+                ink.runs.push_back ({y, x0, x});
+            }
+        }
         return ink;
     }
 
@@ -216,15 +240,17 @@ void ScopeDisplay::blendImage (juce::Image::BitmapData& pixels, const Stroke& st
                           .getIntersection ({pixels.width, pixels.height});
     if (area.isEmpty ())
         return;
-    for (int y = area.getY (); y < area.getBottom (); ++y)
+    for (const auto& run : ink.runs)
     {
-        const auto* from = reinterpret_cast<const juce::PixelARGB*> (
-            src.getLinePointer (y - ink.origin.y) + (size_t) (area.getX () - ink.origin.x) * (size_t) src.pixelStride);
-        auto* to = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (area.getX (), y));
-        for (int i = 0; i < area.getWidth (); ++i)
+        const int y = run.y + ink.origin.y;
+        const int x0 = std::max (run.x0 + ink.origin.x, area.getX ());
+        const int x1 = std::min (run.x1 + ink.origin.x, area.getRight ());
+        if (y < area.getY () || y >= area.getBottom () || x1 <= x0)
+            continue;
+        const auto* from = reinterpret_cast<const juce::PixelARGB*> (src.getPixelPointer (x0 - ink.origin.x, run.y));
+        auto* to = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x0, y));
+        for (int i = 0; i < x1 - x0; ++i)
         {
-            if (from[i].getAlpha () == 0)
-                continue;
             auto p = from[i];
             p.multiplyAlpha (stroke.alpha);
             to[i].blend (p);

@@ -84,6 +84,12 @@ private:
         std::vector<std::pair<float, float>> columns; // top and bottom y of each column's cover
         juce::Image image;
         juce::Point<int> origin;
+        // The image's runs of inked pixels, row by row: a stroked line covers a small part of its box.
+        struct Run
+        {
+            int y, x0, x1; // pixels [x0, x1) of row y, in the image
+        };
+        std::vector<Run> runs;
         bool isOf (const std::vector<float>& frame) const;
     };
     // The ink of a trace's held frames, oldest first: 1 px for older frames, 2 px for the newest.
