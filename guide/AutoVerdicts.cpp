@@ -313,6 +313,9 @@ void judgeLeftRight (const AutoFlowContext& c, Verdict& v)
     }
     if (left.empty () || right.empty ())
     {
+        // A warning, not "not judged": the flow driver moves on from an unjudged step without a
+        // window, and the installer would never learn how to fill this step.
+        v.state = Verdict::warning;
         v.headline = u ("좌/우 채널이 모두 측정되면 여기서 자동으로 비교합니다.");
         v.lines.add (u ("L/R Level 화면에서 왼쪽과 오른쪽을 각각 재생하고 'Save'를 누르면 여기서 비교합니다."));
         return;

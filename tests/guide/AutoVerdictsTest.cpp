@@ -349,14 +349,21 @@ const std::vector<Case>& cases ()
          [] (AutoFlowContext& c) {
              c.levelRows = {level ("fl_tw", -20.0f), level ("fr_tw", -26.3f)};
          },
-         State::notJudged,
+         State::warning,
          "좌/우 채널이 모두 측정되면 여기서 자동으로 비교합니다.",
          {"L/R Level 화면에서 왼쪽과 오른쪽을 각각 재생하고 'Save'를 누르면 여기서 비교합니다."}},
         {"leftright",
          [] (AutoFlowContext& c) {
              c.lrCards = {level ("fl", -20.0f), level ("ce", -10.0f), level ("sub", -10.0f)};
          },
-         State::notJudged,
+         State::warning,
+         "좌/우 채널이 모두 측정되면 여기서 자동으로 비교합니다.",
+         {"L/R Level 화면에서 왼쪽과 오른쪽을 각각 재생하고 'Save'를 누르면 여기서 비교합니다."}},
+        {"leftright",
+         [] (AutoFlowContext& c) {
+             c.lrCards = {level ("rr", -21.0f), level ("sub", -18.0f)};
+         },
+         State::warning,
          "좌/우 채널이 모두 측정되면 여기서 자동으로 비교합니다.",
          {"L/R Level 화면에서 왼쪽과 오른쪽을 각각 재생하고 'Save'를 누르면 여기서 비교합니다."}},
         {"leftright",
@@ -398,14 +405,14 @@ const std::vector<Case>& cases ()
          [] (AutoFlowContext& c) {
              c.lrCards = {level ("fl", -20.0f), level ("fr", nan), level ("rr", inf)};
          },
-         State::notJudged,
+         State::warning,
          "좌/우 채널이 모두 측정되면 여기서 자동으로 비교합니다.",
          {"L/R Level 화면에서 왼쪽과 오른쪽을 각각 재생하고 'Save'를 누르면 여기서 비교합니다."}},
         {"leftright",
          [] (AutoFlowContext& c) {
              c.lrCards = {level ("fl", -inf), level ("rl", nan), level ("fr", -20.0f)};
          },
-         State::notJudged,
+         State::warning,
          "좌/우 채널이 모두 측정되면 여기서 자동으로 비교합니다.",
          {"L/R Level 화면에서 왼쪽과 오른쪽을 각각 재생하고 'Save'를 누르면 여기서 비교합니다."}},
         {"leftright",

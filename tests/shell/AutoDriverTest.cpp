@@ -283,6 +283,23 @@ TEST_F (AutoDriverTest, JudgedStepsThatMayMoveOnDoSoByEitherButton)
              m.soundMeterPanel->displayedLevelDb = 72.5f;
          },
          AutoFlow::Verdict::fail, "배경 소음 72.5 dB SPL — 이 상태로는 측정값을 믿을 수 없습니다."},
+        {"left/right without cards on both sides", 14,
+         [] (MainComponent& m)
+         {
+             // The level match has rows on both sides, but only a left card is saved: the guide
+             // says where the comparison comes from instead of passing the step by without a word.
+             for (auto& r : m.levelMatchPanel->rows)
+             {
+                 r.saved = true;
+                 r.savedDb = -20.0f;
+             }
+             for (auto& card : m.lrLevelPanel->rows)
+             {
+                 card.saved = card.id == "fl";
+                 card.savedDb = -20.0f;
+             }
+         },
+         AutoFlow::Verdict::warning, "좌/우 채널이 모두 측정되면 여기서 자동으로 비교합니다."},
         {"left/right from its own page's cards", 14,
          [this] (MainComponent& m)
          {

@@ -333,7 +333,25 @@ TEST_F (AutoWalk, EighteenStepsOnTheSimulatedCar)
         click (g->primaryButton);
     }
 
-    for (int i = 13; i < 17; ++i)
+    passStep (13); // "xoversum"
+
+    // 14 "leftright": no left/right card is saved, so "확인하고 다음 ▶" opens the guide with the
+    // verdict that says where the comparison comes from, and the step stays until the user moves on.
+    readGuide (14);
+    {
+        auto* g = confirm (14);
+        ASSERT_NE (g, nullptr);
+        EXPECT_EQ (mc ().autoStepIndex, 14);
+        EXPECT_EQ (g->verdict.state, AutoFlow::Verdict::warning);
+        EXPECT_EQ (g->verdict.headline, u ("좌/우 채널이 모두 측정되면 여기서 자동으로 비교합니다."));
+        EXPECT_EQ (g->verdict.lines,
+                   juce::StringArray (u ("L/R Level 화면에서 왼쪽과 오른쪽을 각각 재생하고 'Save'를 누르면 여기서 "
+                                         "비교합니다.")));
+        click (g->primaryButton);
+    }
+    EXPECT_EQ (mc ().autoStepIndex, 15);
+
+    for (int i = 15; i < 17; ++i)
         passStep (i);
 
     // 17 "verify": the last step ends AUTO mode with the completion message.
@@ -355,4 +373,5 @@ TEST_F (AutoWalk, EighteenStepsOnTheSimulatedCar)
     // What was left for later stays in the record of the walk.
     EXPECT_EQ (mc ().autoStepStates[8], AutoFlow::Verdict::fail);
     EXPECT_EQ (mc ().autoStepStates[12], AutoFlow::Verdict::warning);
+    EXPECT_EQ (mc ().autoStepStates[14], AutoFlow::Verdict::warning);
 }
