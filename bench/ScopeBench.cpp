@@ -174,7 +174,8 @@ BENCHMARK (BM_ScopeCallbackWaitsForTheTick)
 
 // One repaint of the 800 x 436 screen with persistence on and four frames held on CH1 and CH2 (a
 // window of range(0) samples at 48 kHz: 0.1, 10 and 200 ms/div). range(1) == 1: a new pair of frames
-// is pushed before each repaint, as every display tick does; 0: the same frames repainted.
+// is pushed before each repaint, as every display tick does; 0: the same frames repainted. range(2):
+// the display's pixel scale in percent (100, or 200 for a laptop at 200 %).
 static void BM_ScopeScreenRepaint (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -199,12 +200,17 @@ static void BM_ScopeScreenRepaint (benchmark::State& state)
     for (size_t k = 0; k < 4; ++k)
         display.pushFrames (ch1[k], ch2[k]);
 
-    juce::Image image (juce::Image::ARGB, display.getWidth (), display.getHeight (), true);
+    const float scale = (float) state.range (2) / 100.0f;
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) display.getWidth () * scale),
+                       juce::roundToInt ((float) display.getHeight () * scale), true);
+    const auto paint = [&]
     {
-        // The frames held are drawn once before timing: what every later repaint meets.
         juce::Graphics g (image);
+        if (scale != 1.0f)
+            g.addTransform (juce::AffineTransform::scale (scale));
         display.paintEntireComponent (g, false);
-    }
+    };
+    paint (); // the frames held are drawn once before timing: what every later repaint meets
     const bool pushing = state.range (1) != 0;
     size_t next = 4;
     for (auto _ : state)
@@ -214,14 +220,13 @@ static void BM_ScopeScreenRepaint (benchmark::State& state)
             display.pushFrames (ch1[next % ch1.size ()], ch2[next % ch2.size ()]);
             ++next;
         }
-        juce::Graphics g (image);
-        display.paintEntireComponent (g, false);
+        paint ();
         benchmark::DoNotOptimize (image.getPixelAt (100, 100));
     }
 }
 BENCHMARK (BM_ScopeScreenRepaint)
-    ->ArgNames ({"window", "push"})
-    ->ArgsProduct ({{48, 4800, 96000}, {1, 0}})
+    ->ArgNames ({"window", "push", "scale"})
+    ->ArgsProduct ({{48, 4800, 96000}, {1, 0}, {100, 200}})
     ->Unit (benchmark::kMicrosecond);
 
 // The yardstick for the screen: one repaint of the spectrum chart at the same 800 x 436, six smooth

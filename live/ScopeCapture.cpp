@@ -74,15 +74,24 @@ std::vector<float> mathFrame (const std::vector<float>& ch1, const std::vector<f
 
 Readout measure (const std::vector<float>& ch1)
 {
+    // A sample that is not a finite number (a driver's glitch) is left out, as the screen leaves
+    // it out of the trace.
     Readout r;
-    if (ch1.empty ())
-        return r;
-    const auto [lo, hi] = std::minmax_element (ch1.begin (), ch1.end ());
-    r.vpp = *hi - *lo;
-    float sumSquares = 0.0f;
+    float lo = 0.0f, hi = 0.0f, sumSquares = 0.0f;
+    size_t count = 0;
     for (float v : ch1)
+    {
+        if (!std::isfinite (v))
+            continue;
+        lo = count == 0 ? v : std::min (lo, v);
+        hi = count == 0 ? v : std::max (hi, v);
         sumSquares += v * v;
-    r.rms = std::sqrt (sumSquares / (float) ch1.size ());
+        ++count;
+    }
+    if (count == 0)
+        return r;
+    r.vpp = hi - lo;
+    r.rms = std::sqrt (sumSquares / (float) count);
     return r;
 }
 

@@ -42,7 +42,7 @@ ScopeDisplay::~ScopeDisplay () = default;
 void ScopeDisplay::append (std::deque<std::vector<float>>& history, TraceInk& ink, const std::vector<float>& frame)
 {
     // A frame and its ink leave together, so a new frame never meets a dropped frame's ink.
-    ink.follow (history.size (), ink.plot, ink.voltsPerDiv, ink.offset);
+    ink.follow (history.size (), ink.plot, ink.voltsPerDiv, ink.offset, ink.pixelScale);
     history.push_back (frame);
     ink.frames.emplace_back ();
     while (history.size () > maxFrames)
@@ -128,14 +128,21 @@ juce::Path ScopeDisplay::makeTracePath (const std::vector<float>& frame, juce::R
     const auto xAxis = widthAxis (plot.getWidth ());
     const auto yAxis = levelAxis (plot.getHeight (), voltsPerDiv);
     const float yMin = (float) top - 2.0f, yMax = (float) (top + plot.getHeight () + 2);
+    bool joined = false; // the last point taken was finite
     for (size_t i = 0; i < n; i += step)
     {
+        if (!std::isfinite (frame[i]))
+        {
+            joined = false;
+            continue;
+        }
         const float x = xAxis.toPixel ((float) i / (float) n);
         const float y = juce::jlimit (yMin, yMax, yAxis.toPixel (frame[i] + offset));
-        if (i == 0)
-            path.startNewSubPath (x, y);
-        else
+        if (joined)
             path.lineTo (x, y);
+        else
+            path.startNewSubPath (x, y);
+        joined = true;
     }
     return path;
 }
@@ -145,14 +152,16 @@ bool ScopeDisplay::FrameInk::isOf (const std::vector<float>& frame) const
     return data == frame.data () && size == frame.size ();
 }
 
-void ScopeDisplay::TraceInk::follow (size_t held, juce::Rectangle<int> newPlot, float newVoltsPerDiv, float newOffset)
+void ScopeDisplay::TraceInk::follow (size_t held, juce::Rectangle<int> newPlot, float newVoltsPerDiv, float newOffset,
+                                     float newPixelScale)
 {
-    if (newPlot != plot || newVoltsPerDiv != voltsPerDiv || newOffset != offset)
+    if (newPlot != plot || newVoltsPerDiv != voltsPerDiv || newOffset != offset || newPixelScale != pixelScale)
     {
         frames.clear ();
         plot = newPlot;
         voltsPerDiv = newVoltsPerDiv;
         offset = newOffset;
+        pixelScale = newPixelScale;
     }
     frames.resize (held);
 }
@@ -162,13 +171,13 @@ bool ScopeDisplay::LayerState::operator== (const LayerState& o) const
     const auto tie = [] (const LayerState& s)
     {
         return std::tie (s.version, s.w, s.h, s.ch1Visible, s.ch2Visible, s.mathVisible, s.persistence,
-                         s.ch1VoltsPerDiv, s.ch2VoltsPerDiv, s.mathVoltsPerDiv, s.ch1Offset, s.ch2Offset);
+                         s.ch1VoltsPerDiv, s.ch2VoltsPerDiv, s.mathVoltsPerDiv, s.ch1Offset, s.ch2Offset, s.pixelScale);
     };
     return tie (*this) == tie (o);
 }
 
 ScopeDisplay::FrameInk ScopeDisplay::drawFrame (const std::vector<float>& frame, juce::Colour colour, float width,
-                                                bool roundEnds, float voltsPerDiv, float offset) const
+                                                bool roundEnds, float voltsPerDiv, float offset, float pixelScale) const
 {
     FrameInk ink;
     ink.data = frame.data ();
@@ -178,15 +187,24 @@ ScopeDisplay::FrameInk ScopeDisplay::drawFrame (const std::vector<float>& frame,
     if (frame.empty ())
         return ink;
 
-    if ((int) frame.size () <= W || W <= 0)
+    // The plot's width in device pixels.
+    const double extent = (double) W * (double) pixelScale;
+    if ((double) frame.size () <= extent || W <= 0)
     {
-        // No more samples than pixel columns: the line through the samples, stroked.
+        // No more samples than device pixel columns: the line through the samples, stroked.
         const auto path = makeTracePath (frame, plot, voltsPerDiv, offset);
-        const auto area = path.getBounds ().expanded (width * 0.5f + 1.0f).getSmallestIntegerContainer ();
+        if (path.isEmpty ())
+            return ink;
+        const auto toDevice = juce::AffineTransform::scale (pixelScale);
+        const auto area = path.getBoundsTransformed (toDevice)
+                              .expanded (width * pixelScale * 0.5f + 1.0f)
+                              .getSmallestIntegerContainer ();
         ink.origin = area.getPosition ();
         ink.image = juce::Image (juce::Image::ARGB, area.getWidth (), area.getHeight (), true);
         juce::Graphics g (ink.image);
         g.setOrigin (-ink.origin);
+        if (pixelScale != 1.0f)
+            g.addTransform (toDevice);
         g.setColour (colour);
         g.strokePath (path,
                       juce::PathStrokeType (width, juce::PathStrokeType::curved,
@@ -218,17 +236,25 @@ ScopeDisplay::FrameInk ScopeDisplay::drawFrame (const std::vector<float>& frame,
         return ink;
     }
 
-    // More samples than columns: per column the span the stroked line covers there, reaching as
-    // far into the neighbouring columns as the line's width, widened by half the width above
-    // and below.
-    const auto spans = scope::columnSpans (frame.data (), frame.size (), W, std::max (0.0f, (width - 1.0f) * 0.5f));
+    // More samples than device columns: per column the span the stroked line covers there,
+    // reaching as far into the neighbouring columns as the line's width, widened by half the width
+    // above and below. The plot's left edge may fall inside a device column.
+    const double x0 = (double) left * (double) pixelScale;
+    ink.firstColumn = (int) std::floor (x0);
+    const int columns = (int) std::ceil (x0 + extent) - ink.firstColumn;
+    const float deviceWidth = width * pixelScale;
+    const auto spans = scope::columnSpans (frame.data (), frame.size (), columns, x0 - (double) ink.firstColumn, extent,
+                                           std::max (0.0f, (deviceWidth - 1.0f) * 0.5f));
     const auto yAxis = levelAxis (plot.getHeight (), voltsPerDiv);
     const float yMin = (float) top - 2.0f, yMax = (float) (top + plot.getHeight () + 2);
-    const float half = width * 0.5f;
+    const float half = deviceWidth * 0.5f;
     ink.columns.resize (spans.size ());
     for (size_t c = 0; c < spans.size (); ++c)
-        ink.columns[c] = {juce::jlimit (yMin, yMax, yAxis.toPixel (spans[c].hi + offset)) - half,
-                          juce::jlimit (yMin, yMax, yAxis.toPixel (spans[c].lo + offset)) + half};
+        ink.columns[c] =
+            spans[c].empty ()
+                ? std::pair{0.0f, 0.0f}
+                : std::pair{juce::jlimit (yMin, yMax, yAxis.toPixel (spans[c].hi + offset)) * pixelScale - half,
+                            juce::jlimit (yMin, yMax, yAxis.toPixel (spans[c].lo + offset)) * pixelScale + half};
     return ink;
 }
 
@@ -265,17 +291,20 @@ void ScopeDisplay::blendImage (juce::Image::BitmapData& pixels, const Stroke& st
 void ScopeDisplay::blendColumns (juce::Image::BitmapData& pixels, const Stroke* strokes, size_t count) const
 {
     const size_t columns = strokes[0].ink->columns.size ();
+    const int firstColumn = strokes[0].ink->firstColumn;
     std::vector<int> cuts;
     cuts.reserve (2 * count);
     for (size_t c = 0; c < columns; ++c)
     {
-        const int x = left + (int) c;
+        const int x = firstColumn + (int) c;
         if (x < 0 || x >= pixels.width)
             continue;
         cuts.clear ();
         for (size_t k = 0; k < count; ++k)
         {
             const auto [y0, y1] = strokes[k].ink->columns[c];
+            if (y0 >= y1)
+                continue; // the line does not reach this column
             cuts.push_back ((int) std::floor (y0));
             cuts.push_back ((int) std::floor (y1));
         }
@@ -289,6 +318,8 @@ void ScopeDisplay::blendColumns (juce::Image::BitmapData& pixels, const Stroke* 
             for (size_t k = 0; k < count; ++k)
             {
                 const auto [y0, y1] = strokes[k].ink->columns[c];
+                if (y0 >= y1)
+                    continue;
                 if (!partial)
                 {
                     if (y0 <= (float) r0 && y1 >= (float) r1)
@@ -336,9 +367,9 @@ void ScopeDisplay::blendColumns (juce::Image::BitmapData& pixels, const Stroke* 
 }
 
 void ScopeDisplay::addTrace (std::vector<Stroke>& strokes, const std::deque<std::vector<float>>& history, TraceInk& ink,
-                             juce::uint32 colour, float voltsPerDiv, float offset) const
+                             juce::uint32 colour, float voltsPerDiv, float offset, float pixelScale) const
 {
-    ink.follow (history.size (), plotArea (), voltsPerDiv, offset);
+    ink.follow (history.size (), plotArea (), voltsPerDiv, offset, pixelScale);
     const size_t n = history.size ();
     for (size_t i = 0; i < n; ++i)
     {
@@ -346,7 +377,8 @@ void ScopeDisplay::addTrace (std::vector<Stroke>& strokes, const std::deque<std:
         auto& held = ink.frames[i];
         auto& drawn = newest ? held.thick : held.thin;
         if (!drawn.isOf (history[i]))
-            drawn = drawFrame (history[i], juce::Colour (colour), newest ? 2.0f : 1.0f, true, voltsPerDiv, offset);
+            drawn = drawFrame (history[i], juce::Colour (colour), newest ? 2.0f : 1.0f, true, voltsPerDiv, offset,
+                               pixelScale);
         if (!newest)
             held.thick = {};
         const float a = (persistence && !newest) ? (float) (i + 1) / (float) n * 0.5f : 1.0f;
@@ -357,7 +389,7 @@ void ScopeDisplay::addTrace (std::vector<Stroke>& strokes, const std::deque<std:
     }
 }
 
-void ScopeDisplay::composeTraces () const
+void ScopeDisplay::composeTraces (float pixelScale) const
 {
     LayerState now;
     now.version = version;
@@ -372,6 +404,7 @@ void ScopeDisplay::composeTraces () const
     now.mathVoltsPerDiv = mathVoltsPerDiv;
     now.ch1Offset = ch1Offset;
     now.ch2Offset = ch2Offset;
+    now.pixelScale = pixelScale;
     if (layer.isValid () && now == layerState)
         return;
     layerState = now;
@@ -381,20 +414,22 @@ void ScopeDisplay::composeTraces () const
         inked = {};
         return;
     }
-    if (layer.getWidth () != now.w || layer.getHeight () != now.h)
-        layer = juce::Image (juce::Image::ARGB, now.w, now.h, true);
+    const int layerW = (int) std::ceil ((float) now.w * pixelScale);
+    const int layerH = (int) std::ceil ((float) now.h * pixelScale);
+    if (layer.getWidth () != layerW || layer.getHeight () != layerH)
+        layer = juce::Image (juce::Image::ARGB, layerW, layerH, true);
     else if (!inked.isEmpty ())
         layer.clear (inked);
     inked = {};
 
     std::vector<Stroke> strokes;
     if (ch1Visible)
-        addTrace (strokes, ch1History, ch1Ink, ch1Colour, ch1VoltsPerDiv, ch1Offset);
+        addTrace (strokes, ch1History, ch1Ink, ch1Colour, ch1VoltsPerDiv, ch1Offset, pixelScale);
     if (ch2Visible)
-        addTrace (strokes, ch2History, ch2Ink, ch2Colour, ch2VoltsPerDiv, ch2Offset);
+        addTrace (strokes, ch2History, ch2Ink, ch2Colour, ch2VoltsPerDiv, ch2Offset, pixelScale);
     if (mathVisible)
-        addTrace (strokes, mathHistory, mathInk, mathColour, mathVoltsPerDiv, 0.0f);
-    snapshotInk.follow (snapshots.size (), plotArea (), ch1VoltsPerDiv, ch1Offset);
+        addTrace (strokes, mathHistory, mathInk, mathColour, mathVoltsPerDiv, 0.0f, pixelScale);
+    snapshotInk.follow (snapshots.size (), plotArea (), ch1VoltsPerDiv, ch1Offset, pixelScale);
     for (size_t i = 0; i < snapshots.size (); ++i)
     {
         const auto& s = snapshots[i];
@@ -403,7 +438,7 @@ void ScopeDisplay::composeTraces () const
         const auto colour = juce::Colour (s.colour).withAlpha ((juce::uint8) 0xff);
         auto& drawn = snapshotInk.frames[i].thin;
         if (!drawn.isOf (s.ch1))
-            drawn = drawFrame (s.ch1, colour, 1.5f, false, ch1VoltsPerDiv, ch1Offset);
+            drawn = drawFrame (s.ch1, colour, 1.5f, false, ch1VoltsPerDiv, ch1Offset, pixelScale);
         auto p = colour.getPixelARGB ();
         p.multiplyAlpha (0xbf);
         strokes.push_back ({&drawn, p, 0xbf});
@@ -460,11 +495,25 @@ void ScopeDisplay::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0x9938383a));
     g.drawRect (plot, 1);
 
-    // Traces (CH1, CH2, math; older frames first) and then snapshots, composed once per change.
-    composeTraces ();
+    // Traces (CH1, CH2, math; older frames first) and then snapshots, composed once per change in
+    // the display's own pixels, so a scaled display shows them as sharp as it strokes lines.
+    const float pixelScale = std::max (1.0f, g.getInternalContext ().getPhysicalPixelScaleFactor ());
+    composeTraces (pixelScale);
     g.setOpacity (1.0f);
     if (!inked.isEmpty ())
-        g.drawImageAt (layer.getClippedImage (inked), inked.getX (), inked.getY ());
+    {
+        if (pixelScale == 1.0f)
+            g.drawImageAt (layer.getClippedImage (inked), inked.getX (), inked.getY ());
+        else
+        {
+            // One device pixel per layer pixel: copied, never resampled.
+            juce::Graphics::ScopedSaveState saved (g);
+            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+            g.drawImageTransformed (layer.getClippedImage (inked),
+                                    juce::AffineTransform::translation ((float) inked.getX (), (float) inked.getY ())
+                                        .scaled (1.0f / pixelScale));
+        }
+    }
 
     const float plotTop = (float) top, plotBottom = (float) (top + H);
 

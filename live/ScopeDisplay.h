@@ -3,8 +3,9 @@
 // (the newest four frames of each, older ones faded under persistence), snapshots, trigger and
 // zero markers, cursors and CH1's voltage labels. It draws what the page pushes and sets; the
 // zoom buttons only ask the page to step its time base or scale. A frame with more samples than
-// the plot has pixel columns is drawn from each column's span of the line through every sample;
-// each frame is drawn once and later repaints only compose it at its fade.
+// the plot has device pixel columns is drawn from each column's span of the line through every
+// sample; each frame is drawn once, at the display's pixel scale, and later repaints only compose it
+// at its fade. A sample that is not a finite number is a gap in its own trace.
 
 #include "widgets/ChartZoom.h"
 
@@ -36,8 +37,9 @@ public:
     juce::Rectangle<int> plotArea () const;
     // y of a value on a channel's scale: eight divisions over the plot height, centred.
     float levelToY (float value, float voltsPerDiv, float offset) const;
-    // The frame spread over the plot width; long frames thinned to at most 2399 points. The screen
-    // strokes it for frames no longer than the plot is wide.
+    // The frame spread over the plot width; long frames thinned to at most 2399 points. A sample
+    // that is not finite breaks the path: the next finite one starts a new sub-path. The screen
+    // strokes it for frames no longer than the plot is wide in device pixels.
     juce::Path makeTracePath (const std::vector<float>& frame, juce::Rectangle<int> plot, float voltsPerDiv,
                               float offset) const;
 
@@ -74,14 +76,17 @@ public:
     static constexpr juce::uint32 mathColour = 0xffa78bfa;
 
 private:
-    // A frame as drawn once, opaque in its colour: per pixel column of the plot the rows its line
-    // covers (frames with more samples than the plot has columns), or else its stroked line in a
-    // small image placed at origin. Repaints only blend it in at its fade.
+    // A frame as drawn once in device pixels, opaque in its colour: per pixel column of the plot
+    // the rows its line covers (frames with more samples than the plot has columns), or else its
+    // stroked line in a small image placed at origin. Repaints only blend it in at its fade.
     struct FrameInk
     {
         const float* data = nullptr; // the frame it was drawn from
         size_t size = 0;
-        std::vector<std::pair<float, float>> columns; // top and bottom y of each column's cover
+        // Top and bottom y of each column's cover, from column x firstColumn on; top >= bottom
+        // where the line does not reach the column.
+        std::vector<std::pair<float, float>> columns;
+        int firstColumn = 0;
         juce::Image image;
         juce::Point<int> origin;
         // The image's runs of inked pixels, row by row: a stroked line covers a small part of its box.
@@ -93,7 +98,7 @@ private:
         bool isOf (const std::vector<float>& frame) const;
     };
     // The ink of a trace's held frames, oldest first: 1 px for older frames, 2 px for the newest.
-    // It is drawn again when the plot, the scale or the offset changes.
+    // It is drawn again when the plot, the scale, the offset or the display's pixel scale changes.
     struct TraceInk
     {
         struct Held
@@ -102,8 +107,9 @@ private:
         };
         std::deque<Held> frames;
         juce::Rectangle<int> plot;
-        float voltsPerDiv = 0.0f, offset = 0.0f;
-        void follow (size_t held, juce::Rectangle<int> newPlot, float newVoltsPerDiv, float newOffset);
+        float voltsPerDiv = 0.0f, offset = 0.0f, pixelScale = 1.0f;
+        void follow (size_t held, juce::Rectangle<int> newPlot, float newVoltsPerDiv, float newOffset,
+                     float newPixelScale);
     };
     // What the composed traces depend on besides the frames themselves.
     struct LayerState
@@ -112,12 +118,13 @@ private:
         int w = 0, h = 0;
         bool ch1Visible = false, ch2Visible = false, mathVisible = false, persistence = false;
         float ch1VoltsPerDiv = 0.0f, ch2VoltsPerDiv = 0.0f, mathVoltsPerDiv = 0.0f, ch1Offset = 0.0f, ch2Offset = 0.0f;
+        float pixelScale = 1.0f;
         bool operator== (const LayerState& o) const;
     };
 
     void append (std::deque<std::vector<float>>& history, TraceInk& ink, const std::vector<float>& frame);
     FrameInk drawFrame (const std::vector<float>& frame, juce::Colour colour, float width, bool roundEnds,
-                        float voltsPerDiv, float offset) const;
+                        float voltsPerDiv, float offset, float pixelScale) const;
     // One frame's ink in the order of drawing, with the alpha it is drawn at.
     struct Stroke
     {
@@ -125,16 +132,16 @@ private:
         juce::PixelARGB colour; // premultiplied by alpha
         int alpha;
     };
-    void composeTraces () const;
+    void composeTraces (float pixelScale) const;
     void addTrace (std::vector<Stroke>& strokes, const std::deque<std::vector<float>>& history, TraceInk& ink,
-                   juce::uint32 colour, float voltsPerDiv, float offset) const;
+                   juce::uint32 colour, float voltsPerDiv, float offset, float pixelScale) const;
     void blendImage (juce::Image::BitmapData& pixels, const Stroke& stroke) const;
     void blendColumns (juce::Image::BitmapData& pixels, const Stroke* strokes, size_t count) const;
 
     juce::uint64 version = 0; // counts pushes, snapshot lists and clears
     mutable TraceInk ch1Ink, ch2Ink, mathInk, snapshotInk;
-    // Every trace and snapshot composed over transparency, drawn over the grid; inked marks the
-    // part that holds anything.
+    // Every trace and snapshot composed over transparency in device pixels, drawn over the grid;
+    // inked marks the part that holds anything.
     mutable juce::Image layer;
     mutable juce::Rectangle<int> inked;
     mutable LayerState layerState;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 TEST (ScopeRingBuffer, KeepsTheNewestSamplesOldestFirst)
@@ -126,6 +127,20 @@ TEST (ScopeCapture, ReadoutOfASine)
     EXPECT_NEAR (r.rms, 0.5f / std::sqrt (2.0f), 1e-5);
     EXPECT_EQ (scope::readoutText (r, 10.0f), "CH1: Vpp=1.000  RMS=0.354  10.0ms/div");
     EXPECT_EQ (scope::readoutText ({0.0f, 0.0f}, 0.1f), "CH1: Vpp=0.000  RMS=0.000  0.1ms/div");
+
+    // Samples that are no number are left out: the same sine with a NaN and two infinities among
+    // its samples reads as the sine; a window with nothing finite reads as silence.
+    const float nan = std::numeric_limits<float>::quiet_NaN (), inf = std::numeric_limits<float>::infinity ();
+    auto glitched = x;
+    glitched.insert (glitched.begin () + 100, nan);
+    glitched.insert (glitched.begin () + 7, inf);
+    glitched.push_back (-inf);
+    const auto g = scope::measure (glitched);
+    EXPECT_NEAR (g.vpp, 1.0f, 1e-5);
+    EXPECT_NEAR (g.rms, 0.5f / std::sqrt (2.0f), 1e-5);
+    const auto none = scope::measure ({nan, inf, nan});
+    EXPECT_EQ (none.vpp, 0.0f);
+    EXPECT_EQ (none.rms, 0.0f);
 }
 
 TEST (ScopeCapture, ItemTexts)

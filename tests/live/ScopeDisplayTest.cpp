@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace
 {
@@ -249,23 +251,33 @@ TEST (ScopeDisplay, ZoomButtonsAndWheelReachThePage)
 
 namespace
 {
-// The line through every sample, placed as the screen places a frame.
+// The line through every sample, placed as the screen places a frame; a sample that is no number
+// is a gap in it.
 juce::Path everySample (const ScopeDisplay& d, const std::vector<float>& frame, float voltsPerDiv, float offset)
 {
     const auto plot = d.plotArea ();
     juce::Path p;
+    bool joined = false;
     for (size_t i = 0; i < frame.size (); ++i)
     {
+        if (!std::isfinite (frame[i]))
+        {
+            joined = false;
+            continue;
+        }
         const float x = (float) plot.getX () + (float) i / (float) frame.size () * (float) plot.getWidth ();
         const float y = juce::jlimit ((float) plot.getY () - 2.0f, (float) plot.getBottom () + 2.0f,
                                       d.levelToY (frame[i], voltsPerDiv, offset));
-        i == 0 ? p.startNewSubPath (x, y) : p.lineTo (x, y);
+        joined ? p.lineTo (x, y) : p.startNewSubPath (x, y);
+        joined = true;
     }
     return p;
 }
 
-// Pixels at least half way from the empty screen towards the trace colour, column by column.
-std::vector<std::vector<bool>> litPixels (const juce::Image& img, const juce::Image& empty, juce::Colour trace)
+// Pixels at least `share` of the way from the empty screen towards the trace colour (by default
+// half way), column by column.
+std::vector<std::vector<bool>> litPixels (const juce::Image& img, const juce::Image& empty, juce::Colour trace,
+                                          float share = 0.5f)
 {
     std::vector<std::vector<bool>> lit ((size_t) img.getWidth (), std::vector<bool> ((size_t) img.getHeight ()));
     for (int x = 0; x < img.getWidth (); ++x)
@@ -278,7 +290,7 @@ std::vector<std::vector<bool>> litPixels (const juce::Image& img, const juce::Im
             const float e[] = {(float) p.getRed () - (float) b.getRed (), (float) p.getGreen () - (float) b.getGreen (),
                                (float) p.getBlue () - (float) b.getBlue ()};
             lit[(size_t) x][(size_t) y] =
-                d[0] * e[0] + d[1] * e[1] + d[2] * e[2] >= 0.5f * (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                d[0] * e[0] + d[1] * e[1] + d[2] * e[2] >= share * (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
         }
     return lit;
 }
@@ -427,4 +439,193 @@ TEST (ScopeDisplay, LongFramesLightThePixelsOfEverySampleWithinOnePixel)
                       testsig::sine (4800, 48000.0, 200.0, 0.5, 0.3 * k));
     d.setSnapshots ({{testsig::sine (96000, 48000.0, 1000.0, 0.3), {}, 0xff34d399}});
     widgetimg::saveScreenshot (busy.image (), "scope_screen_busy");
+}
+
+namespace
+{
+// The screen as a display of the given pixel scale shows it.
+juce::Image renderAt (juce::Component& c, float scale)
+{
+    return c.createComponentSnapshot (c.getLocalBounds (), true, scale).convertedToFormat (juce::Image::ARGB);
+}
+
+// The most pixels of one device column of the plot (clear of the markers at its ends) that are lit
+// in one image with none lit within one pixel in the other.
+int worstColumn (const juce::Image& got, const juce::Image& want, const juce::Image& empty, juce::Colour trace,
+                 juce::Rectangle<int> plot, float scale, float share = 0.5f)
+{
+    const auto a = litPixels (got, empty, trace, share), b = litPixels (want, empty, trace, share);
+    int worst = 0;
+    for (int x = (int) std::ceil ((float) (plot.getX () + 9) * scale),
+             end = (int) std::floor ((float) (plot.getRight () - 9) * scale);
+         x < end; ++x)
+        worst = std::max (worst, strays (a, b, x) + strays (b, a, x));
+    return worst;
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight (); ++y)
+        for (int x = 0; x < a.getWidth (); ++x)
+            n += a.getPixelAt (x, y) == b.getPixelAt (x, y) ? 0 : 1;
+    return n;
+}
+
+std::vector<float> noisySine (int n, double hz, float amplitude, unsigned seed)
+{
+    auto v = testsig::sine (n, 48000.0, hz, amplitude);
+    const auto noise = testsig::whiteNoise (n, seed, 0.05);
+    for (size_t i = 0; i < v.size (); ++i)
+        v[i] += noise[i];
+    return v;
+}
+} // namespace
+
+// A sample that is no number (a driver's glitch) is a gap in its own trace and nothing more: the
+// other traces, the snapshots and the frames that follow it draw as if it had never come.
+TEST (ScopeDisplay, SamplesThatAreNoNumberAreGapsInTheirOwnTraceOnly)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN (), inf = std::numeric_limits<float>::infinity ();
+    const auto glitched = [&] (std::vector<float> v)
+    {
+        v[v.size () / 3] = nan;
+        v[2 * v.size () / 3] = inf;
+        return v;
+    };
+    const auto longSine = noisySine (4800, 1000.0, 0.8f, 3u), shortSine = noisySine (300, 2000.0, 0.8f, 4u);
+    const std::vector<float> allNan (4800, nan);
+    std::vector<std::vector<float>> good, bad;
+    for (int k = 0; k < 4; ++k)
+    {
+        good.push_back (testsig::sine (4800, 48000.0, 1000.0, 0.7, 0.5 * k));
+        auto b = testsig::sine (4800, 48000.0, 700.0, 0.9, 0.3 * k);
+        for (size_t i = 100 + 37 * (size_t) k; i < b.size (); i += 997)
+            b[i] = i % 2 ? nan : -inf;
+        bad.push_back (std::move (b));
+    }
+
+    // Either a screen showing the same without the bad data, or (no reference screen) the newest
+    // CH1 frame's samples stroked with their gaps.
+    struct Case
+    {
+        const char* name;
+        std::function<void (ScopeDisplay&)> withBadData, reference;
+        std::vector<float> stroked;
+    };
+    const Case cases[] = {
+        {"an all-NaN CH2 frame beside a CH1 sine", [&] (ScopeDisplay& d) { d.pushFrames (longSine, allNan); },
+         [&] (ScopeDisplay& d) { d.pushFrames (longSine, {}); }},
+        {"an all-NaN snapshot",
+         [&] (ScopeDisplay& d)
+         {
+             d.setSnapshots ({{allNan, allNan, 0xff34d399}});
+             d.pushFrames (longSine, {});
+         },
+         [&] (ScopeDisplay& d) { d.pushFrames (longSine, {}); }},
+        {"a NaN and an inf inside a long CH1 frame", [&] (ScopeDisplay& d) { d.pushFrames (glitched (longSine), {}); },
+         nullptr, glitched (longSine)},
+        {"a NaN and an inf inside a short CH1 frame",
+         [&] (ScopeDisplay& d) { d.pushFrames (glitched (shortSine), {}); }, nullptr, glitched (shortSine)},
+        {"frames that held NaN replaced by good ones",
+         [&] (ScopeDisplay& d)
+         {
+             for (const auto& b : bad)
+                 d.pushFrames (b, allNan);
+             d.setSnapshots ({{bad[0], {}, 0xff34d399}});
+             widgetimg::render (d); // drawn with the bad frames first
+             d.setSnapshots ({});
+             for (const auto& f : good)
+                 d.pushFrames (f, f);
+         },
+         [&] (ScopeDisplay& d)
+         {
+             for (const auto& f : good)
+                 d.pushFrames (f, f);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto prepare = [] (ScopeDisplay& d)
+        {
+            d.persistence = d.mathVisible = true;
+            d.triggerLevel = -2.0f; // marker on the plot's bottom edge
+        };
+        Screen s, reference;
+        prepare (s.display);
+        prepare (reference.display);
+        const auto empty = reference.image ();
+        c.withBadData (s.display);
+        const auto got = s.image ();
+        if (c.reference)
+        {
+            c.reference (reference.display);
+            EXPECT_EQ (differingPixels (got, reference.image ()), 0);
+            continue;
+        }
+        auto want = empty.createCopy ();
+        juce::Graphics g (want);
+        g.setColour (ch1);
+        g.strokePath (everySample (s.display, c.stroked, 0.5f, 0.0f),
+                      juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        EXPECT_GT (testgui::countInk (got, s.display.plotArea (), plotBg), 1000);
+        EXPECT_EQ (worstColumn (got, want, empty, ch1, s.display.plotArea (), 1.0f), 0);
+    }
+}
+
+// On a display scaled 1.5 or 2 times the traces are drawn in its own pixels: every pixel the screen
+// lights lies within one device pixel of one that stroking the samples at that scale lights, and
+// the other way round, both half way to the trace colour and in full colour (a stretched picture
+// of the trace meets the first and fails the second). A change of scale draws them again.
+TEST (ScopeDisplay, ScaledDisplaysShowTheTracesAsSharpAsStrokingThere)
+{
+    struct Frame
+    {
+        const char* name;
+        std::vector<float> samples;
+    };
+    const Frame frames[] = {
+        {"short sine", noisySine (300, 1500.0, 0.8f, 5u)},
+        {"flat line", constant (500, 0.3f)},
+        {"long sine", noisySine (4800, 1000.0, 0.8f, 6u)},
+    };
+    for (const auto& f : frames)
+    {
+        Screen s, blank;
+        for (auto* d : {&s.display, &blank.display})
+        {
+            d->ch2Visible = false;
+            d->triggerLevel = -2.0f;
+        }
+        s.display.pushFrames (f.samples, {});
+        const auto firstAtOne = renderAt (s.display, 1.0f);
+        for (const float scale : {1.0f, 1.5f, 2.0f, 1.0f})
+        {
+            SCOPED_TRACE (juce::String (f.name) + " at scale " + juce::String (scale));
+            const auto empty = renderAt (blank.display, scale);
+            auto want = empty.createCopy ();
+            {
+                juce::Graphics g (want);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.setColour (ch1);
+                g.strokePath (everySample (s.display, f.samples, 0.5f, 0.0f),
+                              juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            }
+            const auto got = renderAt (s.display, scale);
+            const auto plot = s.display.plotArea ();
+            EXPECT_EQ (worstColumn (got, want, empty, ch1, plot, scale), 0);
+            EXPECT_EQ (worstColumn (got, want, empty, ch1, plot, scale, 0.9f), 0);
+        }
+        EXPECT_EQ (differingPixels (renderAt (s.display, 1.0f), firstAtOne), 0);
+    }
+
+    // For a look: the busy screen on a display at 200 %.
+    Screen busy;
+    auto& d = busy.display;
+    d.persistence = d.mathVisible = true;
+    for (int k = 0; k < 4; ++k)
+        d.pushFrames (testsig::sine (4800, 48000.0, 1000.0, 0.8, 0.4 * k),
+                      testsig::sine (480, 48000.0, 200.0, 0.5, 0.3 * k));
+    widgetimg::saveScreenshot (renderAt (d, 2.0f), "scope_screen_scale_2");
 }
