@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -449,18 +450,28 @@ juce::Image renderAt (juce::Component& c, float scale)
     return c.createComponentSnapshot (c.getLocalBounds (), true, scale).convertedToFormat (juce::Image::ARGB);
 }
 
-// The most pixels of one device column of the plot (clear of the markers at its ends) that are lit
-// in one image with none lit within one pixel in the other.
-int worstColumn (const juce::Image& got, const juce::Image& want, const juce::Image& empty, juce::Colour trace,
-                 juce::Rectangle<int> plot, float scale, float share = 0.5f)
+// Two images' lit pixels in the device columns of the plot clear of the markers at its ends: the
+// most of one column lit in one image with none lit within one pixel in the other, and how many
+// each image lights.
+struct Lit
+{
+    int worst = 0, got = 0, want = 0;
+};
+
+Lit compareLit (const juce::Image& got, const juce::Image& want, const juce::Image& empty, juce::Colour trace,
+                juce::Rectangle<int> plot, float scale, float share = 0.5f)
 {
     const auto a = litPixels (got, empty, trace, share), b = litPixels (want, empty, trace, share);
-    int worst = 0;
+    Lit lit;
     for (int x = (int) std::ceil ((float) (plot.getX () + 9) * scale),
              end = (int) std::floor ((float) (plot.getRight () - 9) * scale);
          x < end; ++x)
-        worst = std::max (worst, strays (a, b, x) + strays (b, a, x));
-    return worst;
+    {
+        lit.worst = std::max (lit.worst, strays (a, b, x) + strays (b, a, x));
+        lit.got += (int) std::count (a[(size_t) x].begin (), a[(size_t) x].end (), true);
+        lit.want += (int) std::count (b[(size_t) x].begin (), b[(size_t) x].end (), true);
+    }
+    return lit;
 }
 
 int differingPixels (const juce::Image& a, const juce::Image& b)
@@ -570,7 +581,7 @@ TEST (ScopeDisplay, SamplesThatAreNoNumberAreGapsInTheirOwnTraceOnly)
         g.strokePath (everySample (s.display, c.stroked, 0.5f, 0.0f),
                       juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         EXPECT_GT (testgui::countInk (got, s.display.plotArea (), plotBg), 1000);
-        EXPECT_EQ (worstColumn (got, want, empty, ch1, s.display.plotArea (), 1.0f), 0);
+        EXPECT_EQ (compareLit (got, want, empty, ch1, s.display.plotArea (), 1.0f).worst, 0);
     }
 }
 
@@ -584,11 +595,12 @@ TEST (ScopeDisplay, ScaledDisplaysShowTheTracesAsSharpAsStrokingThere)
     {
         const char* name;
         std::vector<float> samples;
+        bool stroked;
     };
     const Frame frames[] = {
-        {"short sine", noisySine (300, 1500.0, 0.8f, 5u)},
-        {"flat line", constant (500, 0.3f)},
-        {"long sine", noisySine (4800, 1000.0, 0.8f, 6u)},
+        {"short sine", noisySine (300, 1500.0, 0.8f, 5u), true},
+        {"flat line", constant (500, 0.3025f), true}, // centred on y 147.5: its edges fall inside device rows
+        {"long sine", noisySine (4800, 1000.0, 0.8f, 6u), false},
     };
     for (const auto& f : frames)
     {
@@ -614,8 +626,16 @@ TEST (ScopeDisplay, ScaledDisplaysShowTheTracesAsSharpAsStrokingThere)
             }
             const auto got = renderAt (s.display, scale);
             const auto plot = s.display.plotArea ();
-            EXPECT_EQ (worstColumn (got, want, empty, ch1, plot, scale), 0);
-            EXPECT_EQ (worstColumn (got, want, empty, ch1, plot, scale, 0.9f), 0);
+            EXPECT_EQ (compareLit (got, want, empty, ch1, plot, scale).worst, 0);
+            const auto full = compareLit (got, want, empty, ch1, plot, scale, 0.9f);
+            EXPECT_EQ (full.worst, 0);
+            // A stroked frame is the stroke itself, so it lights as many pixels in full colour: a
+            // line a device pixel too soft lies within one pixel of the right one, but lights fewer.
+            // (A long frame fills each column's span, so it lights more of a steep line fully.)
+            if (f.stroked)
+            {
+                EXPECT_NEAR (full.got, full.want, 0.02 * full.want);
+            }
         }
         EXPECT_EQ (differingPixels (renderAt (s.display, 1.0f), firstAtOne), 0);
     }
