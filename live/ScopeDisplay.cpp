@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 namespace
@@ -252,7 +253,7 @@ ScopeDisplay::FrameInk ScopeDisplay::drawFrame (const std::vector<float>& frame,
     for (size_t c = 0; c < spans.size (); ++c)
         ink.columns[c] =
             spans[c].empty ()
-                ? std::pair{0.0f, 0.0f}
+                ? std::pair{std::numeric_limits<float>::max (), std::numeric_limits<float>::lowest ()}
                 : std::pair{juce::jlimit (yMin, yMax, yAxis.toPixel (spans[c].hi + offset)) * pixelScale - half,
                             juce::jlimit (yMin, yMax, yAxis.toPixel (spans[c].lo + offset)) * pixelScale + half};
     return ink;
@@ -318,8 +319,6 @@ void ScopeDisplay::blendColumns (juce::Image::BitmapData& pixels, const Stroke* 
             for (size_t k = 0; k < count; ++k)
             {
                 const auto [y0, y1] = strokes[k].ink->columns[c];
-                if (y0 >= y1)
-                    continue;
                 if (!partial)
                 {
                     if (y0 <= (float) r0 && y1 >= (float) r1)
