@@ -347,6 +347,7 @@ TEST_F (AutoWalk, EighteenStepsOnTheSimulatedCar)
         EXPECT_EQ (g->verdict.lines,
                    juce::StringArray (u ("L/R Level 화면에서 왼쪽과 오른쪽을 각각 재생하고 'Save'를 누르면 여기서 "
                                          "비교합니다.")));
+        screenshot (*g, "auto_walk_guide_left_right_without_cards.png");
         click (g->primaryButton);
     }
     EXPECT_EQ (mc ().autoStepIndex, 15);
