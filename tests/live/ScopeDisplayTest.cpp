@@ -525,15 +525,18 @@ TEST (ScopeDisplay, SamplesThatAreNoNumberAreGapsInTheirOwnTraceOnly)
         std::vector<float> stroked;
     };
     const Case cases[] = {
-        {"an all-NaN CH2 frame beside a CH1 sine", [&] (ScopeDisplay& d) { d.pushFrames (longSine, allNan); },
-         [&] (ScopeDisplay& d) { d.pushFrames (longSine, {}); }},
+        {"an all-NaN CH2 frame beside a CH1 sine",
+         [&] (ScopeDisplay& d) { d.pushFrames (longSine, allNan); },
+         [&] (ScopeDisplay& d) { d.pushFrames (longSine, {}); },
+         {}},
         {"an all-NaN snapshot",
          [&] (ScopeDisplay& d)
          {
              d.setSnapshots ({{allNan, allNan, 0xff34d399}});
              d.pushFrames (longSine, {});
          },
-         [&] (ScopeDisplay& d) { d.pushFrames (longSine, {}); }},
+         [&] (ScopeDisplay& d) { d.pushFrames (longSine, {}); },
+         {}},
         {"a NaN and an inf inside a long CH1 frame", [&] (ScopeDisplay& d) { d.pushFrames (glitched (longSine), {}); },
          nullptr, glitched (longSine)},
         {"a NaN and an inf inside a short CH1 frame",
@@ -553,7 +556,8 @@ TEST (ScopeDisplay, SamplesThatAreNoNumberAreGapsInTheirOwnTraceOnly)
          {
              for (const auto& f : good)
                  d.pushFrames (f, f);
-         }},
+         },
+         {}},
     };
     for (const auto& c : cases)
     {
