@@ -250,6 +250,8 @@ ScopeDisplay::FrameInk ScopeDisplay::drawFrame (const std::vector<float>& frame,
     const float yMin = (float) top - 2.0f, yMax = (float) (top + plot.getHeight () + 2);
     const float half = deviceWidth * 0.5f;
     ink.columns.resize (spans.size ());
+    // A column the line does not reach gets a cover whose top lies below its bottom: no row is
+    // inside it, so it adds nothing to any row's composite.
     for (size_t c = 0; c < spans.size (); ++c)
         ink.columns[c] =
             spans[c].empty ()
@@ -501,17 +503,12 @@ void ScopeDisplay::paint (juce::Graphics& g)
     g.setOpacity (1.0f);
     if (!inked.isEmpty ())
     {
-        if (pixelScale == 1.0f)
-            g.drawImageAt (layer.getClippedImage (inked), inked.getX (), inked.getY ());
-        else
-        {
-            // One device pixel per layer pixel: copied, never resampled.
-            juce::Graphics::ScopedSaveState saved (g);
-            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-            g.drawImageTransformed (layer.getClippedImage (inked),
-                                    juce::AffineTransform::translation ((float) inked.getX (), (float) inked.getY ())
-                                        .scaled (1.0f / pixelScale));
-        }
+        // One device pixel per layer pixel: copied, never resampled.
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (layer.getClippedImage (inked),
+                                juce::AffineTransform::translation ((float) inked.getX (), (float) inked.getY ())
+                                    .scaled (1.0f / pixelScale));
     }
 
     const float plotTop = (float) top, plotBottom = (float) (top + H);

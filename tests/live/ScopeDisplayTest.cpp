@@ -317,6 +317,15 @@ int strays (const std::vector<std::vector<bool>>& a, const std::vector<std::vect
     return n;
 }
 
+std::vector<float> noisySine (int n, double hz, double amplitude, unsigned seed)
+{
+    auto v = testsig::sine (n, 48000.0, hz, amplitude);
+    const auto noise = testsig::whiteNoise (n, seed, 0.05);
+    for (size_t i = 0; i < v.size (); ++i)
+        v[i] += noise[i];
+    return v;
+}
+
 std::vector<float> square (int n, double hz, float amplitude)
 {
     std::vector<float> v ((size_t) n);
@@ -359,12 +368,7 @@ TEST (ScopeDisplay, LongFramesLightThePixelsOfEverySampleWithinOnePixel)
         const juce::String sig (c.signal);
         std::vector<float> frame;
         if (sig == "sine")
-        {
-            frame = testsig::sine (c.samples, 48000.0, 1000.0, 0.8);
-            const auto noise = testsig::whiteNoise (c.samples, 3u, 0.05);
-            for (size_t i = 0; i < frame.size (); ++i)
-                frame[i] += noise[i];
-        }
+            frame = noisySine (c.samples, 1000.0, 0.8, 3u);
         else if (sig == "slow")
             frame = testsig::sine (c.samples, 48000.0, 50.0, 0.6);
         else if (sig == "square")
@@ -444,12 +448,6 @@ TEST (ScopeDisplay, LongFramesLightThePixelsOfEverySampleWithinOnePixel)
 
 namespace
 {
-// The screen as a display of the given pixel scale shows it.
-juce::Image renderAt (juce::Component& c, float scale)
-{
-    return c.createComponentSnapshot (c.getLocalBounds (), true, scale).convertedToFormat (juce::Image::ARGB);
-}
-
 // Two images' lit pixels in the device columns of the plot clear of the markers at its ends: the
 // most of one column lit in one image with none lit within one pixel in the other, and how many
 // each image lights.
@@ -474,23 +472,6 @@ Lit compareLit (const juce::Image& got, const juce::Image& want, const juce::Ima
     return lit;
 }
 
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.getHeight (); ++y)
-        for (int x = 0; x < a.getWidth (); ++x)
-            n += a.getPixelAt (x, y) == b.getPixelAt (x, y) ? 0 : 1;
-    return n;
-}
-
-std::vector<float> noisySine (int n, double hz, float amplitude, unsigned seed)
-{
-    auto v = testsig::sine (n, 48000.0, hz, amplitude);
-    const auto noise = testsig::whiteNoise (n, seed, 0.05);
-    for (size_t i = 0; i < v.size (); ++i)
-        v[i] += noise[i];
-    return v;
-}
 } // namespace
 
 // A sample that is no number (a driver's glitch) is a gap in its own trace and nothing more: the
@@ -504,7 +485,7 @@ TEST (ScopeDisplay, SamplesThatAreNoNumberAreGapsInTheirOwnTraceOnly)
         v[2 * v.size () / 3] = inf;
         return v;
     };
-    const auto longSine = noisySine (4800, 1000.0, 0.8f, 3u), shortSine = noisySine (300, 2000.0, 0.8f, 4u);
+    const auto longSine = noisySine (4800, 1000.0, 0.8, 3u), shortSine = noisySine (300, 2000.0, 0.8, 4u);
     const std::vector<float> allNan (4800, nan);
     std::vector<std::vector<float>> good, bad;
     for (int k = 0; k < 4; ++k)
@@ -576,7 +557,7 @@ TEST (ScopeDisplay, SamplesThatAreNoNumberAreGapsInTheirOwnTraceOnly)
         if (c.reference)
         {
             c.reference (reference.display);
-            EXPECT_EQ (differingPixels (got, reference.image ()), 0);
+            EXPECT_EQ (widgetimg::countDifferent (got, reference.image (), 0), 0);
             continue;
         }
         auto want = empty.createCopy ();
@@ -602,9 +583,9 @@ TEST (ScopeDisplay, ScaledDisplaysShowTheTracesAsSharpAsStrokingThere)
         bool stroked;
     };
     const Frame frames[] = {
-        {"short sine", noisySine (300, 1500.0, 0.8f, 5u), true},
+        {"short sine", noisySine (300, 1500.0, 0.8, 5u), true},
         {"flat line", constant (500, 0.3025f), true}, // centred on y 147.5: its edges fall inside device rows
-        {"long sine", noisySine (4800, 1000.0, 0.8f, 6u), false},
+        {"long sine", noisySine (4800, 1000.0, 0.8, 6u), false},
     };
     for (const auto& f : frames)
     {
@@ -615,11 +596,11 @@ TEST (ScopeDisplay, ScaledDisplaysShowTheTracesAsSharpAsStrokingThere)
             d->triggerLevel = -2.0f;
         }
         s.display.pushFrames (f.samples, {});
-        const auto firstAtOne = renderAt (s.display, 1.0f);
+        const auto firstAtOne = widgetimg::render (s.display, 1.0f);
         for (const float scale : {1.0f, 1.5f, 2.0f, 1.0f})
         {
             SCOPED_TRACE (juce::String (f.name) + " at scale " + juce::String (scale));
-            const auto empty = renderAt (blank.display, scale);
+            const auto empty = widgetimg::render (blank.display, scale);
             auto want = empty.createCopy ();
             {
                 juce::Graphics g (want);
@@ -628,7 +609,7 @@ TEST (ScopeDisplay, ScaledDisplaysShowTheTracesAsSharpAsStrokingThere)
                 g.strokePath (everySample (s.display, f.samples, 0.5f, 0.0f),
                               juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
             }
-            const auto got = renderAt (s.display, scale);
+            const auto got = widgetimg::render (s.display, scale);
             const auto plot = s.display.plotArea ();
             EXPECT_EQ (compareLit (got, want, empty, ch1, plot, scale).worst, 0);
             const auto full = compareLit (got, want, empty, ch1, plot, scale, 0.9f);
@@ -641,7 +622,7 @@ TEST (ScopeDisplay, ScaledDisplaysShowTheTracesAsSharpAsStrokingThere)
                 EXPECT_NEAR (full.got, full.want, 0.02 * full.want);
             }
         }
-        EXPECT_EQ (differingPixels (renderAt (s.display, 1.0f), firstAtOne), 0);
+        EXPECT_EQ (widgetimg::countDifferent (widgetimg::render (s.display, 1.0f), firstAtOne, 0), 0);
     }
 
     // For a look: the busy screen on a display at 200 %.
@@ -651,5 +632,5 @@ TEST (ScopeDisplay, ScaledDisplaysShowTheTracesAsSharpAsStrokingThere)
     for (int k = 0; k < 4; ++k)
         d.pushFrames (testsig::sine (4800, 48000.0, 1000.0, 0.8, 0.4 * k),
                       testsig::sine (480, 48000.0, 200.0, 0.5, 0.3 * k));
-    widgetimg::saveScreenshot (renderAt (d, 2.0f), "scope_screen_scale_2");
+    widgetimg::saveScreenshot (widgetimg::render (d, 2.0f), "scope_screen_scale_2");
 }

@@ -1,4 +1,5 @@
 #include "measure/SweepChart.h"
+#include "support/WidgetImages.h"
 
 #include <gtest/gtest.h>
 
@@ -47,20 +48,6 @@ void saveImage (const juce::Image& img, const char* name)
     juce::PNGImageFormat ().writeImageToStream (img, out);
 }
 
-int countDifferent (const juce::Image& a, const juce::Image& b, int threshold)
-{
-    int diff = 0;
-    for (int y = 0; y < a.getHeight (); ++y)
-        for (int x = 0; x < a.getWidth (); ++x)
-        {
-            auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            if (std::abs (p.getRed () - q.getRed ()) > threshold ||
-                std::abs (p.getGreen () - q.getGreen ()) > threshold ||
-                std::abs (p.getBlue () - q.getBlue ()) > threshold)
-                ++diff;
-        }
-    return diff;
-}
 } // namespace
 
 TEST (SweepChart, DefaultRangesPerViewAndDoubleClickRestoresThem)
@@ -353,12 +340,12 @@ TEST (SweepChart, DegenerateTracesDrawNothingNotEvenTheirName)
     auto hidden = makeTrace ({100, 1000}, {0, 0}, juce::Colour (0xffff2020), "Hidden");
     hidden.visible = false;
     chart.setTrace ("hidden", hidden);
-    EXPECT_EQ (countDifferent (empty, render (chart), 0), 0);
+    EXPECT_EQ (widgetimg::countDifferent (empty, render (chart), 0), 0);
 
     // Different lengths: only the common length counts (a second point must exist for a line).
     chart.clearTraces ();
     chart.setTrace ("uneven", makeTrace ({100, 1000, 5000}, {0}));
-    EXPECT_EQ (countDifferent (empty, render (chart), 0), 0);
+    EXPECT_EQ (widgetimg::countDifferent (empty, render (chart), 0), 0);
 }
 
 TEST (SweepChart, ReducedDrawingOfDenseCurvesLooksLikeTheFullOne)
@@ -391,7 +378,7 @@ TEST (SweepChart, ReducedDrawingOfDenseCurvesLooksLikeTheFullOne)
         chart.setPointReduction (true);
         const auto reduced = render (chart);
         const int plotPixels = 948 * 200;
-        const int differing = countDifferent (full, reduced, 64);
+        const int differing = widgetimg::countDifferent (full, reduced, 64);
         EXPECT_LT (differing, plotPixels / 200) << "mode " << mode << ": " << differing << " pixels differ";
 
         if (mode == SweepChart::Phase)
@@ -480,13 +467,14 @@ TEST (SweepChart, TracesAreDrawnExactlyOnceTheViewRests)
         juce::MessageManager::getInstance ()->runDispatchLoopUntil (20);
     ASSERT_FALSE (moved.isViewMoving ());
     const auto rested = render (moved);
-    EXPECT_EQ (countDifferent (rested, render (still), 0), 0);
+    EXPECT_EQ (widgetimg::countDifferent (rested, render (still), 0), 0);
 
     int lit = 0;
     for (int yy = 0; yy < rested.getHeight (); ++yy)
         for (int xx = 44; xx < 992; ++xx)
             lit += rested.getPixelAt (xx, yy).getGreen () > 150 ? 1 : 0;
     ASSERT_GT (lit, 5000);
-    EXPECT_GT (countDifferent (whileMoving, rested, 64), 0) << "the quick drawing is what was shown while moving";
-    EXPECT_LT (countDifferent (whileMoving, rested, 64), lit / 10);
+    EXPECT_GT (widgetimg::countDifferent (whileMoving, rested, 64), 0)
+        << "the quick drawing is what was shown while moving";
+    EXPECT_LT (widgetimg::countDifferent (whileMoving, rested, 64), lit / 10);
 }

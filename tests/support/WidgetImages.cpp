@@ -4,9 +4,9 @@
 
 namespace widgetimg
 {
-juce::Image render (juce::Component& c)
+juce::Image render (juce::Component& c, float scale)
 {
-    return c.createComponentSnapshot (c.getLocalBounds (), true, 1.0f).convertedToFormat (juce::Image::ARGB);
+    return c.createComponentSnapshot (c.getLocalBounds (), true, scale).convertedToFormat (juce::Image::ARGB);
 }
 
 juce::File saveScreenshot (const juce::Image& image, const juce::String& name)
@@ -32,6 +32,15 @@ int colourDistance (juce::Colour a, juce::Colour b)
 bool isNear (juce::Colour actual, juce::Colour expected, int tolerance)
 {
     return colourDistance (actual, expected) <= tolerance;
+}
+
+int countDifferent (const juce::Image& a, const juce::Image& b, int threshold)
+{
+    int diff = 0;
+    for (int y = 0; y < a.getHeight (); ++y)
+        for (int x = 0; x < a.getWidth (); ++x)
+            diff += colourDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > threshold ? 1 : 0;
+    return diff;
 }
 
 int findInColumn (const juce::Image& image, int x, int y0, int y1, juce::Colour expected, int tolerance)

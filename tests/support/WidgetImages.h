@@ -5,7 +5,8 @@
 
 namespace widgetimg
 {
-juce::Image render (juce::Component& c);
+// The component as a display of the given pixel scale shows it.
+juce::Image render (juce::Component& c, float scale = 1.0f);
 
 // Writes the image as PNG into the build's test-output folder; returns the file.
 juce::File saveScreenshot (const juce::Image& image, const juce::String& name);
@@ -16,6 +17,8 @@ bool isNear (juce::Colour actual, juce::Colour expected, int tolerance = 24);
 
 // First y in [y0, y1] of column x whose colour is near `expected`, or -1.
 int findInColumn (const juce::Image& image, int x, int y0, int y1, juce::Colour expected, int tolerance = 24);
+// Number of pixels of two same-sized images whose colours differ by more than `threshold`.
+int countDifferent (const juce::Image& a, const juce::Image& b, int threshold);
 // Number of pixels in the rectangle near `expected`.
 int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour expected, int tolerance = 24);
 
