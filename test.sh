@@ -12,11 +12,18 @@ export CCACHE_NOHASHDIR=true CCACHE_BASEDIR="$PWD"
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 jobs="$(vyr_jobs)"
 
+# Every test is a process of its own with its own X connection. Xvfb resets
+# itself whenever its last client leaves, and a reset drops every connection,
+# among them one a starting test has just opened: that test then dies of
+# SIGPIPE at its next request. Between two tests there is often no client at
+# all, so the server must not reset (-noreset).
+xvfb_args="-screen 0 1920x1080x24 -noreset"
+
 run_suite() {
     local dir="$1"; shift
     cmake -S . -B "$dir" -G Ninja "$@"
     cmake --build "$dir" --target vyr_tests -j "$jobs"
-    (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24" \
+    (cd "$dir" && xvfb-run -a -s "$xvfb_args" \
         ctest --output-on-failure -j "$jobs")
 }
 
