@@ -306,10 +306,8 @@ TEST_F (OscilloscopePanelTest, TicksShowTheWindowsOfWholeRingCopies)
             p.audioDeviceAboutToStart (nullptr);
         p.timeBaseBox.setSelectedId (step.timeBaseId, juce::sendNotificationSync);
         p.triggerLevel = step.level;
-        const auto noise = testsig::whiteNoise (step.samples, ++seed, 0.05);
-        auto in1 = testsig::sine (step.samples, 48000.0, 700.0, 0.5, 0.1 * seed);
-        for (size_t i = 0; i < in1.size (); ++i)
-            in1[i] += noise[i];
+        ++seed;
+        const auto in1 = testsig::noisySine (step.samples, 48000.0, 700.0, 0.5, 0.05, seed, 0.1 * seed);
         feed.run (in1, testsig::sine (step.samples, 48000.0, 300.0, 0.3), step.inputs, 512);
 
         const auto before = p.lastCh1;

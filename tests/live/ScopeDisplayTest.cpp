@@ -317,13 +317,38 @@ int strays (const std::vector<std::vector<bool>>& a, const std::vector<std::vect
     return n;
 }
 
+// Two images' lit pixels in the device columns of the plot clear of the markers at its ends (the
+// trigger arrow and the zero marker cover its first and last nine columns): the most of one column
+// lit in one image with none lit within one pixel in the other, with that column, and how many each
+// image lights.
+struct Lit
+{
+    int worst = 0, worstX = -1, got = 0, want = 0;
+};
+
+Lit compareLit (const juce::Image& got, const juce::Image& want, const juce::Image& empty, juce::Colour trace,
+                juce::Rectangle<int> plot, float scale, float share = 0.5f)
+{
+    const auto a = litPixels (got, empty, trace, share), b = litPixels (want, empty, trace, share);
+    Lit lit;
+    for (int x = (int) std::ceil ((float) (plot.getX () + 9) * scale),
+             end = (int) std::floor ((float) (plot.getRight () - 9) * scale);
+         x < end; ++x)
+    {
+        if (const int n = strays (a, b, x) + strays (b, a, x); n > lit.worst)
+        {
+            lit.worst = n;
+            lit.worstX = x;
+        }
+        lit.got += (int) std::count (a[(size_t) x].begin (), a[(size_t) x].end (), true);
+        lit.want += (int) std::count (b[(size_t) x].begin (), b[(size_t) x].end (), true);
+    }
+    return lit;
+}
+
 std::vector<float> noisySine (int n, double hz, double amplitude, unsigned seed)
 {
-    auto v = testsig::sine (n, 48000.0, hz, amplitude);
-    const auto noise = testsig::whiteNoise (n, seed, 0.05);
-    for (size_t i = 0; i < v.size (); ++i)
-        v[i] += noise[i];
-    return v;
+    return testsig::noisySine (n, 48000.0, hz, amplitude, 0.05, seed);
 }
 
 std::vector<float> square (int n, double hz, float amplitude)
@@ -416,22 +441,10 @@ TEST (ScopeDisplay, LongFramesLightThePixelsOfEverySampleWithinOnePixel)
             g.strokePath (everySample (d, aboveThePlot, 0.5f, 0.0f),
                           juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
-        const auto want = litPixels (ref, empty, trace), got = litPixels (s.image (), empty, trace);
-
-        // The trigger arrow and the zero marker cover the plot's first and last nine columns.
-        const auto plot = d.plotArea ();
-        int worst = 0, worstX = -1;
-        for (int x = plot.getX () + 9; x < plot.getRight () - 9; ++x)
-        {
-            const int n = strays (want, got, x) + strays (got, want, x);
-            if (n > worst)
-            {
-                worst = n;
-                worstX = x;
-            }
-        }
+        const auto lit = compareLit (s.image (), ref, empty, trace, d.plotArea (), 1.0f);
         // At alpha 64 a half-covered pixel lies within rounding of the halfway mark: one may flip.
-        EXPECT_LE (worst, c.kind == faded ? 1 : 0) << name << ", " << worst << " pixels astray in column " << worstX;
+        EXPECT_LE (lit.worst, c.kind == faded ? 1 : 0)
+            << name << ", " << lit.worst << " pixels astray in column " << lit.worstX;
     }
 
     // The whole screen as a page shows it, for a look: persistence, math, a snapshot and cursors.
@@ -445,34 +458,6 @@ TEST (ScopeDisplay, LongFramesLightThePixelsOfEverySampleWithinOnePixel)
     d.setSnapshots ({{testsig::sine (96000, 48000.0, 1000.0, 0.3), {}, 0xff34d399}});
     widgetimg::saveScreenshot (busy.image (), "scope_screen_busy");
 }
-
-namespace
-{
-// Two images' lit pixels in the device columns of the plot clear of the markers at its ends: the
-// most of one column lit in one image with none lit within one pixel in the other, and how many
-// each image lights.
-struct Lit
-{
-    int worst = 0, got = 0, want = 0;
-};
-
-Lit compareLit (const juce::Image& got, const juce::Image& want, const juce::Image& empty, juce::Colour trace,
-                juce::Rectangle<int> plot, float scale, float share = 0.5f)
-{
-    const auto a = litPixels (got, empty, trace, share), b = litPixels (want, empty, trace, share);
-    Lit lit;
-    for (int x = (int) std::ceil ((float) (plot.getX () + 9) * scale),
-             end = (int) std::floor ((float) (plot.getRight () - 9) * scale);
-         x < end; ++x)
-    {
-        lit.worst = std::max (lit.worst, strays (a, b, x) + strays (b, a, x));
-        lit.got += (int) std::count (a[(size_t) x].begin (), a[(size_t) x].end (), true);
-        lit.want += (int) std::count (b[(size_t) x].begin (), b[(size_t) x].end (), true);
-    }
-    return lit;
-}
-
-} // namespace
 
 // A sample that is no number (a driver's glitch) is a gap in its own trace and nothing more: the
 // other traces, the snapshots and the frames that follow it draw as if it had never come.

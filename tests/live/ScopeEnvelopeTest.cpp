@@ -98,10 +98,7 @@ TEST (ScopeEnvelope, ColumnSpansOfTheLineThroughTheFiniteSamplesOnly)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto v = testsig::sine (c.samples, 48000.0, 700.0, 0.8);
-        const auto noise = testsig::whiteNoise (c.samples, 9u, 0.1);
-        for (size_t i = 0; i < v.size (); ++i)
-            v[i] += noise[i];
+        auto v = testsig::noisySine (c.samples, 48000.0, 700.0, 0.8, 0.1, 9u);
         c.spoil (v);
         const auto spans = scope::columnSpans (v.data (), v.size (), c.columns, c.start, c.extent, c.reach);
         ASSERT_EQ (spans.size (), (size_t) c.columns);

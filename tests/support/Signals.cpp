@@ -64,6 +64,16 @@ std::vector<float> whiteNoise (int numSamples, uint32_t seed, double amplitude)
     return x;
 }
 
+std::vector<float> noisySine (int numSamples, double sampleRate, double frequency, double amplitude,
+                              double noiseAmplitude, uint32_t seed, double phase)
+{
+    auto x = sine (numSamples, sampleRate, frequency, amplitude, phase);
+    const auto noise = whiteNoise (numSamples, seed, noiseAmplitude);
+    for (size_t i = 0; i < x.size (); ++i)
+        x[i] += noise[i];
+    return x;
+}
+
 std::vector<float> pinkNoise (int numSamples, uint32_t seed, double amplitude)
 {
     std::mt19937 rng (seed);

@@ -21,6 +21,9 @@ std::vector<float> delayed (const std::vector<float>& x, int delay);
 std::vector<float> delayedFractional (const std::vector<float>& x, double delay);
 
 std::vector<float> whiteNoise (int numSamples, uint32_t seed, double amplitude = 1.0);
+// sine () with whiteNoise (numSamples, seed, noiseAmplitude) added.
+std::vector<float> noisySine (int numSamples, double sampleRate, double frequency, double amplitude,
+                              double noiseAmplitude, uint32_t seed, double phase = 0.0);
 // Pink noise by the same seven-term filter the engine uses, from a 64-bit seeded source.
 std::vector<float> pinkNoise (int numSamples, uint32_t seed, double amplitude = 0.1);
 
