@@ -172,15 +172,17 @@ BENCHMARK (BM_ScopeCallbackWaitsForTheTick)
     ->Iterations (1)
     ->Unit (benchmark::kSecond);
 
-// One repaint of the 800 x 436 screen with persistence on and four frames held on CH1 and CH2 (a
-// window of range(0) samples at 48 kHz: 0.1, 10 and 200 ms/div). range(1) == 1: a new pair of frames
-// is pushed before each repaint, as every display tick does; 0: the same frames repainted. range(2):
-// the display's pixel scale in percent (100, or 200 for a laptop at 200 %).
+// One repaint of the screen with persistence on and four frames held on CH1 and CH2 (a window of
+// range(0) samples at 48 kHz: 0.1, 5, 10 and 200 ms/div). range(1) == 1: a new pair of frames is
+// pushed before each repaint, as every display tick does; 0: the same frames repainted. range(2):
+// the display's pixel scale in percent (100, or 200 for a laptop at 200 %). range(3) x range(4):
+// the screen's size, 800 x 436 or a maximised window's 1624 x 900 (at 200 %, a plot wide enough
+// in device pixels for every sample of a 5 ms/div window).
 static void BM_ScopeScreenRepaint (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     ScopeDisplay display;
-    display.setSize (800, 436);
+    display.setSize ((int) state.range (3), (int) state.range (4));
     display.persistence = true;
     const int window = (int) state.range (0);
     std::vector<std::vector<float>> ch1, ch2;
@@ -225,8 +227,9 @@ static void BM_ScopeScreenRepaint (benchmark::State& state)
     }
 }
 BENCHMARK (BM_ScopeScreenRepaint)
-    ->ArgNames ({"window", "push", "scale"})
-    ->ArgsProduct ({{48, 4800, 96000}, {1, 0}, {100, 200}})
+    ->ArgNames ({"window", "push", "scale", "w", "h"})
+    ->ArgsProduct ({{48, 4800, 96000}, {1, 0}, {100, 200}, {800}, {436}})
+    ->ArgsProduct ({{2400}, {1, 0}, {200}, {1624}, {900}})
     ->Unit (benchmark::kMicrosecond);
 
 // The yardstick for the screen: one repaint of the spectrum chart at the same 800 x 436, six smooth

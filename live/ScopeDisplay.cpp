@@ -21,6 +21,14 @@ juce::uint8 alphaByte (float a)
         return 255;
     return (juce::uint8) juce::roundToInt (a * 255.0f);
 }
+
+// The trace path's step through a frame of n samples: every sample up to 2399, else every
+// (n / 1200)th, so that a path never has more than 2399 points.
+size_t pathStep (size_t n)
+{
+    const size_t thinned = n / 1200;
+    return thinned >= 2 ? thinned : 1;
+}
 } // namespace
 
 ScopeDisplay::ScopeDisplay ()
@@ -124,8 +132,7 @@ juce::Path ScopeDisplay::makeTracePath (const std::vector<float>& frame, juce::R
     if (n == 0)
         return path;
 
-    const size_t thinned = n / 1200;
-    const size_t step = thinned >= 2 ? thinned : 1;
+    const size_t step = pathStep (n);
     const auto xAxis = widthAxis (plot.getWidth ());
     const auto yAxis = levelAxis (plot.getHeight (), voltsPerDiv);
     const float yMin = (float) top - 2.0f, yMax = (float) (top + plot.getHeight () + 2);
@@ -190,9 +197,11 @@ ScopeDisplay::FrameInk ScopeDisplay::drawFrame (const std::vector<float>& frame,
 
     // The plot's width in device pixels.
     const double extent = (double) W * (double) pixelScale;
-    if ((double) frame.size () <= extent || W <= 0)
+    if (((double) frame.size () <= extent && pathStep (frame.size ()) == 1) || W <= 0)
     {
-        // No more samples than device pixel columns: the line through the samples, stroked.
+        // No more samples than device pixel columns, and few enough that the trace path keeps
+        // every one: the line through the samples, stroked. A thinned path could step over a
+        // one-sample glitch, so such a frame is drawn from its column spans like a longer one.
         const auto path = makeTracePath (frame, plot, voltsPerDiv, offset);
         if (path.isEmpty ())
             return ink;
@@ -237,9 +246,9 @@ ScopeDisplay::FrameInk ScopeDisplay::drawFrame (const std::vector<float>& frame,
         return ink;
     }
 
-    // More samples than device columns: per column the span the stroked line covers there,
-    // reaching as far into the neighbouring columns as the line's width, widened by half the width
-    // above and below. The plot's left edge may fall inside a device column.
+    // More samples than device columns, or too many to stroke unthinned: per column the span the
+    // stroked line covers there, reaching as far into the neighbouring columns as the line's width,
+    // widened by half the width above and below. The plot's left edge may fall inside a device column.
     const double x0 = (double) left * (double) pixelScale;
     ink.firstColumn = (int) std::floor (x0);
     const int columns = (int) std::ceil (x0 + extent) - ink.firstColumn;

@@ -3,9 +3,10 @@
 // (the newest four frames of each, older ones faded under persistence), snapshots, trigger and
 // zero markers, cursors and CH1's voltage labels. It draws what the page pushes and sets; the
 // zoom buttons only ask the page to step its time base or scale. A frame with more samples than
-// the plot has device pixel columns is drawn from each column's span of the line through every
-// sample; each frame is drawn once, at the display's pixel scale, and later repaints only compose it
-// at its fade. A sample that is not a finite number is a gap in its own trace.
+// the plot has device pixel columns, or more than the trace path keeps, is drawn from each
+// column's span of the line through every sample, so no sample is stepped over. Each frame is
+// drawn once, at the display's pixel scale, and later repaints only compose it at its fade. A
+// sample that is not a finite number is a gap in its own trace.
 
 #include "widgets/ChartZoom.h"
 
@@ -39,7 +40,8 @@ public:
     float levelToY (float value, float voltsPerDiv, float offset) const;
     // The frame spread over the plot width; long frames thinned to at most 2399 points. A sample
     // that is not finite breaks the path: the next finite one starts a new sub-path. The screen
-    // strokes it for frames no longer than the plot is wide in device pixels.
+    // strokes it only for frames it does not thin, no longer than the plot is wide in device
+    // pixels.
     juce::Path makeTracePath (const std::vector<float>& frame, juce::Rectangle<int> plot, float voltsPerDiv,
                               float offset) const;
 
@@ -77,8 +79,9 @@ public:
 
 private:
     // A frame as drawn once in device pixels, opaque in its colour: per pixel column of the plot
-    // the rows its line covers (frames with more samples than the plot has columns), or else its
-    // stroked line in a small image placed at origin. Repaints only blend it in at its fade.
+    // the rows its line covers (frames with more samples than the plot has columns, or than the
+    // trace path keeps), or else its stroked line in a small image placed at origin. Repaints
+    // only blend it in at its fade.
     struct FrameInk
     {
         const float* data = nullptr; // the frame it was drawn from

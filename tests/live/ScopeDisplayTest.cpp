@@ -253,8 +253,9 @@ TEST (ScopeDisplay, ZoomButtonsAndWheelReachThePage)
 namespace
 {
 // The line through every sample, placed as the screen places a frame; a sample that is no number
-// is a gap in it.
-juce::Path everySample (const ScopeDisplay& d, const std::vector<float>& frame, float voltsPerDiv, float offset)
+// is a gap in it, or with `bridged` is skipped, the line running straight across it.
+juce::Path everySample (const ScopeDisplay& d, const std::vector<float>& frame, float voltsPerDiv, float offset,
+                        bool bridged = false)
 {
     const auto plot = d.plotArea ();
     juce::Path p;
@@ -263,7 +264,7 @@ juce::Path everySample (const ScopeDisplay& d, const std::vector<float>& frame, 
     {
         if (!std::isfinite (frame[i]))
         {
-            joined = false;
+            joined = joined && bridged;
             continue;
         }
         const float x = (float) plot.getX () + (float) i / (float) frame.size () * (float) plot.getWidth ();
@@ -275,6 +276,17 @@ juce::Path everySample (const ScopeDisplay& d, const std::vector<float>& frame, 
     return p;
 }
 
+// Whether pixel p lies at least `share` of the way from background b towards the trace colour.
+bool isLit (juce::Colour p, juce::Colour b, juce::Colour trace, float share)
+{
+    const auto full = testgui::over (b, trace);
+    const float d[] = {(float) full.getRed () - (float) b.getRed (), (float) full.getGreen () - (float) b.getGreen (),
+                       (float) full.getBlue () - (float) b.getBlue ()};
+    const float e[] = {(float) p.getRed () - (float) b.getRed (), (float) p.getGreen () - (float) b.getGreen (),
+                       (float) p.getBlue () - (float) b.getBlue ()};
+    return d[0] * e[0] + d[1] * e[1] + d[2] * e[2] >= share * (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+}
+
 // Pixels at least `share` of the way from the empty screen towards the trace colour (by default
 // half way), column by column.
 std::vector<std::vector<bool>> litPixels (const juce::Image& img, const juce::Image& empty, juce::Colour trace,
@@ -283,16 +295,7 @@ std::vector<std::vector<bool>> litPixels (const juce::Image& img, const juce::Im
     std::vector<std::vector<bool>> lit ((size_t) img.getWidth (), std::vector<bool> ((size_t) img.getHeight ()));
     for (int x = 0; x < img.getWidth (); ++x)
         for (int y = 0; y < img.getHeight (); ++y)
-        {
-            const auto b = empty.getPixelAt (x, y), p = img.getPixelAt (x, y), full = testgui::over (b, trace);
-            const float d[] = {(float) full.getRed () - (float) b.getRed (),
-                               (float) full.getGreen () - (float) b.getGreen (),
-                               (float) full.getBlue () - (float) b.getBlue ()};
-            const float e[] = {(float) p.getRed () - (float) b.getRed (), (float) p.getGreen () - (float) b.getGreen (),
-                               (float) p.getBlue () - (float) b.getBlue ()};
-            lit[(size_t) x][(size_t) y] =
-                d[0] * e[0] + d[1] * e[1] + d[2] * e[2] >= share * (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        }
+            lit[(size_t) x][(size_t) y] = isLit (img.getPixelAt (x, y), empty.getPixelAt (x, y), trace, share);
     return lit;
 }
 
@@ -464,10 +467,11 @@ TEST (ScopeDisplay, LongFramesLightThePixelsOfEverySampleWithinOnePixel)
 TEST (ScopeDisplay, SamplesThatAreNoNumberAreGapsInTheirOwnTraceOnly)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN (), inf = std::numeric_limits<float>::infinity ();
-    const auto glitched = [&] (std::vector<float> v)
+    // `run` samples of NaN from a third of the way and of inf from two thirds.
+    const auto glitched = [&] (std::vector<float> v, size_t run)
     {
-        v[v.size () / 3] = nan;
-        v[2 * v.size () / 3] = inf;
+        std::fill_n (v.begin () + (std::ptrdiff_t) (v.size () / 3), run, nan);
+        std::fill_n (v.begin () + (std::ptrdiff_t) (2 * v.size () / 3), run, inf);
         return v;
     };
     const auto longSine = noisySine (4800, 1000.0, 0.8, 3u), shortSine = noisySine (300, 2000.0, 0.8, 4u);
@@ -503,10 +507,12 @@ TEST (ScopeDisplay, SamplesThatAreNoNumberAreGapsInTheirOwnTraceOnly)
          },
          [&] (ScopeDisplay& d) { d.pushFrames (longSine, {}); },
          {}},
-        {"a NaN and an inf inside a long CH1 frame", [&] (ScopeDisplay& d) { d.pushFrames (glitched (longSine), {}); },
-         nullptr, glitched (longSine)},
+        // At 6.7 samples per pixel a single bad sample hides in its column: runs of 40 leave gaps
+        // of six pixels, where a line bridging them would show.
+        {"a run of NaN and a run of inf inside a long CH1 frame",
+         [&] (ScopeDisplay& d) { d.pushFrames (glitched (longSine, 40), {}); }, nullptr, glitched (longSine, 40)},
         {"a NaN and an inf inside a short CH1 frame",
-         [&] (ScopeDisplay& d) { d.pushFrames (glitched (shortSine), {}); }, nullptr, glitched (shortSine)},
+         [&] (ScopeDisplay& d) { d.pushFrames (glitched (shortSine, 1), {}); }, nullptr, glitched (shortSine, 1)},
         {"frames that held NaN replaced by good ones",
          [&] (ScopeDisplay& d)
          {
@@ -545,14 +551,103 @@ TEST (ScopeDisplay, SamplesThatAreNoNumberAreGapsInTheirOwnTraceOnly)
             EXPECT_EQ (widgetimg::countDifferent (got, reference.image (), 0), 0);
             continue;
         }
-        auto want = empty.createCopy ();
-        juce::Graphics g (want);
-        g.setColour (ch1);
-        g.strokePath (everySample (s.display, c.stroked, 0.5f, 0.0f),
-                      juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-        EXPECT_GT (testgui::countInk (got, s.display.plotArea (), plotBg), 1000);
+        const auto stroke = [&] (bool bridged)
+        {
+            auto img = empty.createCopy ();
+            juce::Graphics g (img);
+            g.setColour (ch1);
+            g.strokePath (everySample (s.display, c.stroked, 0.5f, 0.0f, bridged),
+                          juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            return img;
+        };
+        const auto want = stroke (false);
         EXPECT_EQ (compareLit (got, want, empty, ch1, s.display.plotArea (), 1.0f).worst, 0);
+        // The gaps show at this size: a line bridging them would fail the comparison above.
+        EXPECT_GT (compareLit (stroke (true), want, empty, ch1, s.display.plotArea (), 1.0f).worst, 0);
     }
+}
+
+namespace
+{
+// The topmost pixel of columns [x0, x1) and rows [y0, y1) at least half way from the plot's
+// background to the trace colour, scanning row by row; {-1, -1} when there is none.
+juce::Point<int> topmostLit (const juce::Image& img, int x0, int x1, int y0, int y1, juce::Colour trace)
+{
+    const juce::Image::BitmapData pixels (img, juce::Image::BitmapData::readOnly);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (isLit (pixels.getPixelColour (x, y), plotBg, trace, 0.5f))
+                return {x, y};
+    return {-1, -1};
+}
+} // namespace
+
+// A one-sample glitch shows on a scaled display as it does at scale 1, wherever it falls in the
+// frame: a frame that the trace path would thin to every second or third sample is drawn from
+// every sample at any scale, even where the plot has more device pixel columns than it has samples.
+TEST (ScopeDisplay, AOneSampleSpikeShowsOnEveryDisplayScale)
+{
+    struct Display
+    {
+        int width;
+        float scale;
+    };
+    // Plots 2880, 3088 and 4240 device pixels wide.
+    const Display displays[] = {{2000, 1.5f}, {1624, 2.0f}, {2200, 2.0f}};
+    for (const int samples : {2400, 2880, 4000})
+        for (const auto& display : displays)
+            // 1000 lies on every second sample, 1001 on neither every second nor every third,
+            // 1002 on both.
+            for (const int at : {1000, 1001, 1002})
+            {
+                SCOPED_TRACE (juce::String (samples) + " samples, spike at " + juce::String (at) + ", width " +
+                              juce::String (display.width) + " at scale " + juce::String (display.scale));
+                Screen s (display.width, 300);
+                auto& d = s.display;
+                d.triggerLevel = -2.0f; // marker on the plot's bottom edge
+                auto frame = constant ((size_t) samples, 0.0f);
+                frame[(size_t) at] = 1.6f;
+                d.pushFrames (frame, {});
+                const auto plot = d.plotArea ();
+                const float x = (float) plot.getX () + (float) at / (float) samples * (float) plot.getWidth ();
+                const float peak = d.levelToY (1.6f, 0.5f, 0.0f), flat = d.levelToY (0.0f, 0.5f, 0.0f);
+
+                // The spike's top and its column in component pixels, and whether that column is
+                // lit all the way down towards the flat line.
+                struct Spike
+                {
+                    float top = -1.0f, x = -1.0f;
+                    bool whole = false;
+                };
+                const auto spikeAt = [&] (float scale)
+                {
+                    const auto img = widgetimg::render (d, scale);
+                    const int bottom = (int) ((flat - 4.0f) * scale);
+                    const auto p = topmostLit (img, (int) ((x - 8.0f) * scale), (int) std::ceil ((x + 8.0f) * scale),
+                                               (int) ((float) plot.getY () * scale), bottom, ch1);
+                    Spike spike;
+                    if (p.x < 0)
+                        return spike;
+                    spike.top = (float) p.y / scale;
+                    spike.x = ((float) p.x + 0.5f) / scale;
+                    // Below the top's antialiased row, every pixel down to the flat line.
+                    const juce::Image::BitmapData pixels (img, juce::Image::BitmapData::readOnly);
+                    spike.whole = true;
+                    for (int y = p.y + (int) std::ceil (scale); y < bottom; ++y)
+                        spike.whole = spike.whole && isLit (pixels.getPixelColour (p.x, y), plotBg, ch1, 0.5f);
+                    return spike;
+                };
+                const auto one = spikeAt (1.0f);
+                EXPECT_NEAR (one.top, peak - 1.0f, 1.0f); // a 2 px line's top edge
+                EXPECT_NEAR (one.x, x, 1.5f);
+                EXPECT_TRUE (one.whole);
+                const auto scaled = spikeAt (display.scale);
+                EXPECT_NEAR (scaled.top, one.top, 1.0f);
+                EXPECT_NEAR (scaled.x, one.x, 1.0f);
+                EXPECT_TRUE (scaled.whole);
+                if (samples == 2400 && at == 1001 && display.width == 1624) // for a look
+                    widgetimg::saveScreenshot (widgetimg::render (d, display.scale), "scope_spike_scale_2");
+            }
 }
 
 // On a display scaled 1.5 or 2 times the traces are drawn in its own pixels: every pixel the screen
@@ -569,7 +664,7 @@ TEST (ScopeDisplay, ScaledDisplaysShowTheTracesAsSharpAsStrokingThere)
     };
     const Frame frames[] = {
         {"short sine", noisySine (300, 1500.0, 0.8, 5u), true},
-        {"flat line", constant (500, 0.3025f), true}, // centred on y 147.5: its edges fall inside device rows
+        {"flat line", constant (500, 0.3025f), true}, // centred on y 177.75: its edges fall inside device rows
         {"long sine", noisySine (4800, 1000.0, 0.8, 6u), false},
     };
     for (const auto& f : frames)
